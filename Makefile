@@ -1,0 +1,35 @@
+# The two commands a newcomer needs: `make run` and `make test`. Each bootstraps
+# the machine, configures and builds first, so a fresh clone needs nothing else.
+SANITIZE ?= 0
+BUILD_TYPE ?= RelWithDebInfo
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-sanitize
+else
+BUILD_DIR ?= build
+endif
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap configure build run test bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DHOLDOUT_SANITIZE=$(SANITIZE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/apps/holdout/holdout run data/scenes/pools_demo.scene.json
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+
+clean:
+	@rm -rf build build-sanitize

@@ -1,0 +1,28 @@
+#include "cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace HoldoutApp {
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Holdout: a survival shooter's game logic and cover-shooter AI, run headless"};
+  app.set_version_flag("--version", std::string("holdout ") + HOLDOUT_VERSION);
+  app.require_subcommand(1);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << e.what() << "\n";
+    return app.exit(e, out, err);
+  }
+  return 0;
+}
+
+}  // namespace HoldoutApp

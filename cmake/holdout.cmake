@@ -1,0 +1,107 @@
+# Shared build settings for every Holdout target.
+
+function(holdout_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(HOLDOUT_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(HOLDOUT_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Recast & Detour ship no CMake package on Debian; find the libraries by hand.
+function(holdout_find_recast)
+  find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+  foreach(lib Recast Detour DetourCrowd)
+    find_library(${lib}_LIBRARY ${lib} REQUIRED)
+    add_library(Recast::${lib} UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(Recast::${lib} PROPERTIES
+      IMPORTED_LOCATION "${${lib}_LIBRARY}"
+      INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
+  endforeach()
+endfunction()
+
+# Only Bullet's collision module is used, never its dynamics.
+if(NOT TARGET Bullet::Collision)
+  add_library(Bullet::Collision INTERFACE IMPORTED GLOBAL)
+  target_include_directories(Bullet::Collision SYSTEM INTERFACE /usr/include/bullet)
+  target_link_libraries(Bullet::Collision INTERFACE BulletCollision LinearMath)
+endif()
+
+# Links Holdout libraries whole, so that the class registrations in their
+# sources always reach the program even when nothing names those classes
+# directly (scene files and brains create classes by name). Every link to one
+# of our static libraries goes through here: the linker refuses to see the same
+# archive both whole and plain.
+function(holdout_link target scope)
+  foreach(lib ${ARGN})
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      target_link_libraries(${target} ${scope} ${lib})
+    endif()
+  endforeach()
+endfunction()
+
+# A library made of every source below one folder of src/, linked to the
+# Holdout libraries it stands on. A folder with no sources yet is a header-only
+# interface library, so dependants can name it from the start.
+function(holdout_library name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  if(sources)
+    add_library(${name} ${sources})
+    set(scope PUBLIC)
+    holdout_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  add_library(Holdout::${name} ALIAS ${name})
+  target_include_directories(${name} ${scope}
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/src>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/holdout>)
+  holdout_link(${name} ${scope} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY HOLDOUT_LIBRARIES ${name})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/${folder}/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/holdout/${folder}
+    FILES_MATCHING PATTERN "*.h")
+endfunction()
+
+# One GoogleTest executable per folder of tests/, registered with CTest.
+function(holdout_test_suite name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/fuzz/")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  holdout_link(${name} PRIVATE ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE HOLDOUT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  holdout_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HOLDOUT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+function(holdout_install_package)
+  get_property(libs GLOBAL PROPERTY HOLDOUT_LIBRARIES)
+  install(TARGETS ${libs} EXPORT HoldoutTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(EXPORT HoldoutTargets NAMESPACE Holdout::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
+  include(CMakePackageConfigHelpers)
+  file(WRITE ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
+    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\nfind_dependency(nlohmann_json 3)\nfind_dependency(spdlog)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutTargets.cmake\")\n")
+  configure_package_config_file(${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/HoldoutConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake ${CMAKE_BINARY_DIR}/HoldoutConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
+endfunction()
