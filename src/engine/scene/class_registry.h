@@ -41,6 +41,7 @@ class Reflectable {
 #define HOLDOUT_CLASS(T, Base)                                                         \
  public:                                                                              \
   using Super = Base;                                                                 \
+  using ThisClass = T;                                                                \
   static const ::Holdout::ClassInfo& StaticClass();                                   \
   const ::Holdout::ClassInfo& GetClassInfo() const override { return StaticClass(); } \
                                                                                       \
@@ -352,7 +353,12 @@ ClassInfo BuildClass(std::string name, const ClassInfo* base, const std::functio
   info.name = std::move(name);
   info.base = base;
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-    info.factory = [] { return std::unique_ptr<Reflectable>(std::make_unique<T>()); };
+    info.factory = [] {
+      auto obj = std::make_unique<T>();
+      // Lets a base (the engine's Behaviour) learn facts only the concrete type knows.
+      if constexpr (requires { HoldoutInitInstance(*obj); }) HoldoutInitInstance(*obj);
+      return std::unique_ptr<Reflectable>(std::move(obj));
+    };
   ClassBuilder<T> builder(info);
   if (describe) describe(builder);
   return info;
