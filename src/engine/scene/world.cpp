@@ -90,11 +90,11 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) {
 void World::SetActive(GameObject& go, bool on) {
   if (go.activeSelf_ == on) return;
   go.activeSelf_ = on;
-  if (dormant_) return;
+  if (!on && go.activeInHierarchy_) DeactivateTree(go);
+  if (!on || dormant_) return;  // a loader activates dormant objects itself
   const Transform* parent = go.transform_->parent();
   const bool parentActive = !parent || parent->gameObject().activeInHierarchy_;
-  if (on && parentActive && !go.activeInHierarchy_) ActivateTree(go);
-  if (!on && go.activeInHierarchy_) DeactivateTree(go);
+  if (parentActive && !go.activeInHierarchy_) ActivateTree(go);
 }
 
 void World::OnReparented(Transform& t) {
@@ -334,7 +334,10 @@ void World::Destroy(Object* object, float delay) {
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     std::vector<GameObject*> tree;
     CollectTree(*go, tree);
-    for (GameObject* g : tree) g->destroyRequested_ = true;
+    for (GameObject* g : tree) {
+      g->destroyRequested_ = true;
+      for (auto& c : g->components_) c->destroyRequested_ = true;
+    }
   }
 }
 
@@ -577,7 +580,8 @@ void World::RunRoutines() {
   for (std::size_t i = 0; i < n; ++i) {
     RoutineTask& task = *routines_[i];
     if (task.done || task.suspendFrame >= time_.frameCount) continue;
-    if (!task.owner.Get()) {
+    // A destroyed owner, or one whose destruction is requested, runs no more steps.
+    if (const Object* owner = task.owner.Get(); !owner || !owner->IsAlive()) {
       FinishTask(task);
       continue;
     }
