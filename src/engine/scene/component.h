@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/math_codecs.h"
 #include "engine/scene/object.h"
 #include "engine/scene/routine.h"
 

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace Holdout {
+namespace {
+
+enum class Mood { Calm, Angry };
+const std::vector<std::string>& EnumNames(Mood) {
+  static const std::vector<std::string> names = {"Calm", "Angry"};
+  return names;
+}
+
+struct Waypoint {
+  std::string label;
+  Vector3 at;
+  static void DescribeFields(RecordBuilder<Waypoint>& b) {
+    b.Field("label", &Waypoint::label);
+    b.Field("at", &Waypoint::at);
+  }
+};
+
+class Guard : public Behaviour {
+  HOLDOUT_CLASS(Guard, Behaviour)
+ public:
+  float speed = 1.0f;
+  int ammo = 0;
+  bool alert = false;
+  Mood mood = Mood::Calm;
+  Quaternion facing;
+  Ref<GameObject> buddy;
+  Ref<Transform> post;
+  Ref<Guard> leader;
+  std::vector<Waypoint> route;
+  bool awoke = false;
+  void Awake() override { awoke = true; }
+};
+HOLDOUT_REGISTER_CLASS(Guard, "SceneFileGuard", [](auto& c) {
+  c.Field("speed", &Guard::speed);
+  c.Field("ammo", &Guard::ammo);
+  c.Field("alert", &Guard::alert);
+  c.Field("mood", &Guard::mood);
+  c.Field("facing", &Guard::facing);
+  c.Field("buddy", &Guard::buddy);
+  c.Field("post", &Guard::post);
+  c.Field("leader", &Guard::leader);
+  c.Field("route", &Guard::route);
+})
+
+nlohmann::json Scene(nlohmann::json objects) {
+  return {{"format", "holdout.scene/1"}, {"name", "Test"}, {"objects", std::move(objects)}};
+}
+
+nlohmann::json GoodObjects() {
+  return nlohmann::json::parse(R"([
+    {"id": "a", "name": "Alpha", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "SceneFileGuard", "fields": {
+        "speed": 2.5, "ammo": 30, "alert": true, "mood": "Angry", "facing": [0, 45, 0],
+        "buddy": {"ref": "b"}, "post": {"ref": "b"}, "leader": {"ref": "b", "component": "SceneFileGuard"},
+        "route": [{"label": "gate", "at": [1, 0, 1]}, {"label": "yard", "at": {"x": 2, "y": 0, "z": 5}}]}}],
+     "children": [{"id": "c", "name": "Gun", "position": [0, 1, 0], "active": false}]},
+    {"id": "b", "name": "Bravo", "components": [{"type": "SceneFileGuard", "enabled": false}]}
+  ])");
+}
+
+TEST(SceneFile, BuildsObjectsComponentsFieldsAndReferences) {
+  World world;
+  std::string error;
+  auto file = SceneFile::FromJson(Scene(GoodObjects()), "test.scene.json", error);
+  ASSERT_TRUE(file) << error;
+  std::vector<GameObject*> roots;
+  ASSERT_TRUE(file->Build(world, error, &roots)) << error;
+  ASSERT_EQ(roots.size(), 2u);
+  for (GameObject* r : roots) world.Activate(*r);
+
+  GameObject& a = *roots[0];
+  GameObject& b = *roots[1];
+  EXPECT_EQ(a.name(), "Alpha");
+  EXPECT_EQ(a.tag(), "Player");
+  EXPECT_EQ(a.layer(), 8);
+  EXPECT_EQ(a.transform().position(), Vector3(1, 2, 3));
+  auto* g = a.GetComponent<Guard>();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->awoke);
+  EXPECT_FLOAT_EQ(g->speed, 2.5f);
+  EXPECT_EQ(g->ammo, 30);
+  EXPECT_TRUE(g->alert);
+  EXPECT_EQ(g->mood, Mood::Angry);
+  EXPECT_NEAR(g->facing.eulerAngles().y, 45.0f, 1e-3);
+  EXPECT_EQ(g->buddy.Get(), &b);
+  EXPECT_EQ(g->post.Get(), &b.transform());
+  EXPECT_EQ(g->leader.Get(), b.GetComponent<Guard>());
+  ASSERT_EQ(g->route.size(), 2u);
+  EXPECT_EQ(g->route[1].label, "yard");
+  EXPECT_EQ(g->route[1].at, Vector3(2, 0, 5));
+  EXPECT_FALSE(b.GetComponent<Guard>()->enabled());
+  GameObject& gun = a.transform().GetChild(0)->gameObject();
+  EXPECT_FALSE(gun.activeSelf());
+  EXPECT_NEAR(gun.transform().position().y, 3.0f, 1e-5);
+}
+
+TEST(SceneFile, RejectsBadDocumentsWithFileAndPathAndBuildsNothing) {
+  struct Case {
+    const char* what;
+    nlohmann::json doc;
+    const char* message;
+  };
+  auto withField = [](const char* key, nlohmann::json value) {
+    auto objs = GoodObjects();
+    objs[0]["components"][0]["fields"][key] = std::move(value);
+    return Scene(objs);
+  };
+  auto objs = GoodObjects();
+  objs[1]["id"] = "a";
+  const Case cases[] = {
+      {"wrong format", {{"format", "holdout.scene/9"}, {"name", "x"}, {"objects", nlohmann::json::array()}},
+       "t.json: $.format: expected \"holdout.scene/1\""},
+      {"unknown type", Scene(nlohmann::json::parse(R"([{"components": [{"type": "NoSuchThing"}]}])")),
+       "t.json: $.objects[0].components[0].type: unknown component type \"NoSuchThing\""},
+      {"unknown field", withField("sped", 3), "t.json: $.objects[0].components[0].fields.sped: unknown field of SceneFileGuard"},
+      {"wrong type", withField("ammo", "lots"), "t.json: $.objects[0].components[0].fields.ammo: expected an integer"},
+      {"dangling ref", withField("buddy", {{"ref", "zzz"}}),
+       "t.json: $.objects[0].components[0].fields.buddy: no object with id \"zzz\""},
+      {"bad enum", withField("mood", "Sleepy"),
+       "t.json: $.objects[0].components[0].fields.mood: expected one of the enumeration's names"},
+      {"nan vector", withField("route", nlohmann::json::parse(R"([{"label": "x", "at": [1, "a", 0]}])")),
+       "t.json: $.objects[0].components[0].fields.route[0].at: expected [x, y, z] of finite numbers"},
+      {"duplicate id", Scene(objs), "t.json: $.objects[1].id: duplicate id \"a\""},
+      {"layer out of range", Scene(nlohmann::json::parse(R"([{"layer": 40}])")),
+       "t.json: $.objects[0].layer: expected an integer from 0 to 31"},
+      {"transform as component", Scene(nlohmann::json::parse(R"([{"components": [{"type": "Transform"}]}])")),
+       "t.json: $.objects[0].components[0].type: every object has its Transform; set position, rotation and scale instead"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    std::string error;
+    auto file = SceneFile::FromJson(c.doc, "t.json", error);
+    if (file) {
+      EXPECT_FALSE(file->Build(world, error));
+    }
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(world.ObjectCount(), 0u) << "nothing half-built";
+  }
+}
+
+TEST(SceneFile, JsonReaderCapsSizeAndDepth) {
+  std::string error;
+  std::string deep(200, '[');
+  deep += std::string(200, ']');
+  EXPECT_FALSE(ParseJsonText(deep, "deep.json", error));
+  EXPECT_EQ(error, "deep.json: nested deeper than 64 levels");
+  EXPECT_FALSE(ParseJsonText("{\"a\": ", "cut.json", error));
+  EXPECT_EQ(error, "cut.json: not valid JSON");
+
+  const auto dir = std::filesystem::temp_directory_path() / "holdout_scene_file_test";
+  std::filesystem::create_directories(dir);
+  const auto big = (dir / "big.json").string();
+  std::ofstream(big) << "[" << std::string(100, ' ') << "]";
+  EXPECT_FALSE(ReadJsonFile(big, error, 50));
+  EXPECT_EQ(error, big + ": larger than 50 bytes");
+  EXPECT_FALSE(ReadJsonFile((dir / "missing.json").string(), error));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SceneFile, PrefabInstancesGetTheirOwnIdsAndOverrides) {
+  const auto dir = std::filesystem::temp_directory_path() / "holdout_prefab_test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "guard.prefab.json") << R"({"format": "holdout.prefab/1", "root":
+    {"id": "self", "name": "Guard", "components": [{"type": "SceneFileGuard", "fields": {"buddy": {"ref": "self"}}}],
+     "children": [{"name": "Hat"}]}})";
+  const std::string oldRoot = DataRoot();
+  SetDataRoot(dir.string());
+  World world;
+  std::string error;
+  auto file = SceneFile::FromJson(Scene(nlohmann::json::parse(R"([
+      {"prefab": "guard.prefab.json", "id": "g1", "position": [5, 0, 0]},
+      {"prefab": "guard.prefab.json", "id": "g2", "name": "Other", "active": false},
+      {"name": "Boss", "components": [{"type": "SceneFileGuard", "fields": {"buddy": {"ref": "g2"}}}]}
+    ])")), "s.json", error);
+  ASSERT_TRUE(file) << error;
+  std::vector<GameObject*> roots;
+  ASSERT_TRUE(file->Build(world, error, &roots)) << error;
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots[0]->name(), "Guard");
+  EXPECT_EQ(roots[0]->transform().position(), Vector3(5, 0, 0));
+  EXPECT_EQ(roots[0]->GetComponent<Guard>()->buddy.Get(), roots[0]) << "a prefab's ids refer into the same instance";
+  EXPECT_EQ(roots[1]->name(), "Other");
+  EXPECT_FALSE(roots[1]->activeSelf());
+  EXPECT_EQ(roots[2]->GetComponent<Guard>()->buddy.Get(), roots[1]);
+  EXPECT_EQ(roots[1]->transform().childCount(), 1);
+
+  GameObject* direct = InstantiatePrefab(world, "guard.prefab.json", error);
+  ASSERT_NE(direct, nullptr) << error;
+  EXPECT_TRUE(direct->GetComponent<Guard>()->awoke);
+  EXPECT_EQ(InstantiatePrefab(world, "nope.prefab.json", error), nullptr);
+  SetDataRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace Holdout
