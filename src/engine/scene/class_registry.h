@@ -320,8 +320,9 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class Owner>
-  ClassBuilder& Method(std::string name, void (Owner::*fn)()) {
+  // Results of an operation, if any, are dropped: callers by name only trigger.
+  template <class Owner, class R>
+  ClassBuilder& Method(std::string name, R (Owner::*fn)()) {
     info_.methods.push_back({std::move(name), 0, [fn](Reflectable& o, const nlohmann::json&) {
                                (static_cast<T&>(o).*fn)();
                                return std::string();
@@ -329,8 +330,8 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class Owner, class A>
-  ClassBuilder& Method(std::string name, void (Owner::*fn)(A)) {
+  template <class Owner, class R, class A>
+  ClassBuilder& Method(std::string name, R (Owner::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
     info_.methods.push_back({std::move(name), 1, [fn](Reflectable& o, const nlohmann::json& j) {
                                Arg arg{};

@@ -4,7 +4,7 @@
 
 namespace Holdout {
 
-HOLDOUT_REGISTER_CLASS(GameObject, "GameObject", nullptr)
+HOLDOUT_REGISTER_CLASS(GameObject, "GameObject", [](auto& c) { c.Method("SetActive", &GameObject::SetActive); })
 
 GameObject::GameObject() = default;
 GameObject::~GameObject() = default;

@@ -19,8 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/app/application.h"
+#include "engine/math/random.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/routine.h"
+#include "engine/storage/key_value_store.h"
 
 namespace Holdout {
 
@@ -91,6 +94,14 @@ class World {
   const Time& time() const { return time_; }
   // Runs one frame of `unscaledDeltaTime` seconds.
   void Step(float unscaledDeltaTime);
+
+  // What the platform gives the game: OpenURL, Quit, reachability.
+  Application& application() { return application_; }
+  // The persistent key-value store; in memory unless a file-backed one is set.
+  KeyValueStore& prefs() { return *prefs_; }
+  void SetPrefs(std::unique_ptr<KeyValueStore> store) { prefs_ = std::move(store); }
+  // The world's seeded random source.
+  Random& random() { return random_; }
 
   template <class S>
   S& System();
@@ -169,6 +180,9 @@ class World {
                         std::vector<std::pair<const Object*, Object*>>& map);
 
   SlotTable slots_;
+  Application application_;
+  std::unique_ptr<KeyValueStore> prefs_ = std::make_unique<KeyValueStore>();
+  Random random_;
   // Owning storage of every object in creation order; destroyed entries are
   // null until the end of the frame compacts them away.
   std::vector<std::unique_ptr<GameObject>> objects_;
