@@ -4,12 +4,16 @@
 
 #include <ostream>
 
+#include "run_command.h"
+
 namespace HoldoutApp {
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Holdout: a survival shooter's game logic and cover-shooter AI, run headless"};
   app.set_version_flag("--version", std::string("holdout ") + HOLDOUT_VERSION);
   app.require_subcommand(1);
+  int exitCode = 0;
+  AddRunCommand(app, out, err, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -22,7 +26,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     err << e.what() << "\n";
     return app.exit(e, out, err);
   }
-  return 0;
+  return exitCode;
 }
 
 }  // namespace HoldoutApp

@@ -1,0 +1,68 @@
+#include "run_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <ostream>
+
+#include "engine/app/log.h"
+#include "engine/scene/scene_file.h"
+#include "session.h"
+
+namespace HoldoutApp {
+
+namespace {
+struct RunOptions {
+  std::string scene;
+  std::string data;
+  RunLimits limits;
+  bool log = false;
+};
+
+int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  Holdout::SetDataRoot(FindDataRoot(o.data));
+  Holdout::Log::SetEcho(o.log);
+  const std::size_t info0 = Holdout::Log::Count(Holdout::LogLevel::Info);
+  const std::size_t warn0 = Holdout::Log::Count(Holdout::LogLevel::Warning);
+  const std::size_t error0 = Holdout::Log::Count(Holdout::LogLevel::Error);
+
+  Holdout::World world;
+  world.random().InitState(o.limits.seed);
+  std::string error;
+  if (!StartWorld(world, o.scene, error)) {
+    err << "holdout run: " << error << "\n";
+    return 2;
+  }
+  const RunStats stats = RunFrames(world, o.limits);
+  Holdout::Log::SetEcho(false);
+
+  out << "scene        " << o.scene << "\n"
+      << "frames       " << stats.frames << "\n"
+      << "simulated    " << stats.simulatedSeconds << " s\n"
+      << "real         " << stats.realSeconds << " s\n"
+      << "scenes       ";
+  const auto& scenes = world.loadedScenes();
+  for (std::size_t i = 0; i < scenes.size(); ++i) out << (i ? " -> " : "") << scenes[i];
+  out << "\n"
+      << "objects      " << world.ObjectCount() << "\n"
+      << "log lines    info " << Holdout::Log::Count(Holdout::LogLevel::Info) - info0 << ", warning "
+      << Holdout::Log::Count(Holdout::LogLevel::Warning) - warn0 << ", error "
+      << Holdout::Log::Count(Holdout::LogLevel::Error) - error0 << "\n";
+  if (stats.quit) out << "ended by     quit request\n";
+  return 0;
+}
+}  // namespace
+
+void AddRunCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
+  auto opts = std::make_shared<RunOptions>();
+  CLI::App* run = app.add_subcommand("run", "Run a scene headless and report what happened");
+  run->add_option("scene", opts->scene, "Scene file (or the name of a scene in the data folder)")->required();
+  run->add_option("--seconds", opts->limits.seconds, "Simulated seconds to run")->check(CLI::Range(0.0, 1e7));
+  run->add_option("--seed", opts->limits.seed, "Seed of the world's random source");
+  run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  run->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
+  run->add_flag("--log", opts->log, "Echo every engine log line as it is written");
+  run->callback([opts, &out, &err, &exitCode] { exitCode = Run(*opts, out, err); });
+}
+
+}  // namespace HoldoutApp

@@ -1,0 +1,66 @@
+#include "session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/scene/scene_file.h"
+
+namespace HoldoutApp {
+
+std::string FindDataRoot(const std::string& requested) {
+  if (!requested.empty()) return requested;
+  if (const char* env = std::getenv("HOLDOUT_DATA"); env && *env) return env;
+  if (std::filesystem::is_directory("data/scenes")) return "data";
+  return std::string(HOLDOUT_SOURCE_DATA);
+}
+
+RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  auto lastShown = started;
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  const float dt = static_cast<float>(1.0 / (limits.fps > 0 ? limits.fps : 60.0));
+  const long long totalFrames = static_cast<long long>(limits.seconds / dt + 0.5);
+  RunStats stats;
+  while (stats.frames < totalFrames) {
+    world.Step(dt);
+    ++stats.frames;
+    if (world.application().quitRequested()) {
+      stats.quit = true;
+      break;
+    }
+    if (stop && stop()) break;
+    if (terminal && (stats.frames & 255) == 0 && Clock::now() - lastShown > std::chrono::milliseconds(200)) {
+      lastShown = Clock::now();
+      std::fprintf(stderr, "\r  %5.1f%%  %8.1f s simulated  frame %lld  scene %s   ",
+                   100.0 * static_cast<double>(stats.frames) / static_cast<double>(totalFrames),
+                   world.time().unscaledTime, stats.frames, world.activeSceneName().c_str());
+    }
+  }
+  if (terminal) std::fprintf(stderr, "\r%80s\r", "");
+  stats.simulatedSeconds = world.time().unscaledTime;
+  stats.realSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+  return stats;
+}
+
+bool StartWorld(Holdout::World& world, const std::string& scene, std::string& error) {
+  const std::string scenes = Holdout::DataRoot() + "/scenes";
+  if (std::filesystem::is_directory(scenes)) {
+    Holdout::RegisterSceneFolder(world, scenes, error);
+    if (!error.empty()) return false;
+  }
+  std::string name = scene;
+  if (scene.ends_with(".json") || std::filesystem::is_regular_file(scene)) {
+    auto file = Holdout::SceneFile::Load(scene, error);
+    if (!file) return false;
+    file->Register(world);
+    name = file->name();
+  }
+  return world.LoadSceneNow(name, error);
+}
+
+}  // namespace HoldoutApp

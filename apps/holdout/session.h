@@ -1,0 +1,38 @@
+#pragma once
+// What every command that runs a world shares: finding the data, a headless
+// frame loop with a progress line on terminals, and the closing counts.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "engine/scene/world.h"
+
+namespace HoldoutApp {
+
+// Picks the data root: the given folder, else $HOLDOUT_DATA, else ./data,
+// else the data folder of the source tree this program was built from.
+std::string FindDataRoot(const std::string& requested);
+
+struct RunLimits {
+  double seconds = 60.0;  // simulated seconds
+  double fps = 60.0;
+  std::uint64_t seed = 1;
+};
+
+struct RunStats {
+  long long frames = 0;
+  double simulatedSeconds = 0.0;
+  double realSeconds = 0.0;
+  bool quit = false;
+};
+
+// Steps the world at a fixed frame time until the limit, a quit request or
+// `stop` says so; shows progress on stderr when it is a terminal.
+RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop = {});
+
+// Registers the scenes of the data root, then loads `scene` (a scene file
+// path, or the name of a registered scene). False with the reason on failure.
+bool StartWorld(Holdout::World& world, const std::string& scene, std::string& error);
+
+}  // namespace HoldoutApp
