@@ -1,3 +1,5 @@
+#include "engine/app/application.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/app/application.h"
 #include "engine/app/log.h"
 
 using namespace Holdout;
@@ -36,8 +37,8 @@ TEST(Application, WebURLsAreRecordedInOrderWithoutStartingABrowser) {
   app.SetBrowserCommand("holdout-no-such-opener");
   app.OpenURL("https://example.com/privacy");
   app.OpenURL("HTTP://Example.com/games?id=1&x=$(true);`y`'\"");
-  EXPECT_EQ(app.openedURLs(),
-            (std::vector<std::string>{"https://example.com/privacy", "HTTP://Example.com/games?id=1&x=$(true);`y`'\""}));
+  EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"https://example.com/privacy",
+                                                        "HTTP://Example.com/games?id=1&x=$(true);`y`'\""}));
   EXPECT_TRUE(app.refusedURLs().empty());
   EXPECT_TRUE(log.lines().empty());
 }
@@ -85,8 +86,8 @@ TEST(Application, MissingBrowserCommandIsReported) {
   app.SetOpenInBrowser(true);
   app.SetBrowserCommand("holdout-no-such-opener");
   app.OpenURL("https://example.com");
-  EXPECT_TRUE(
-      log.Contains(LogLevel::Error, "OpenURL could not open \"https://example.com\": holdout-no-such-opener not found"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "OpenURL could not open \"https://example.com\": holdout-no-such-opener not found"));
   EXPECT_EQ(app.openedURLs().size(), 1u);
 }
 
@@ -99,8 +100,8 @@ TEST(Application, BrowserReceivesTheURLAsItsOnlyArgument) {
   const fs::path out = dir / "args";
   {
     std::ofstream s(script);
-    s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".part' && mv '" << out.string()
-      << ".part' '" << out.string() << "'\n";
+    s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".part' && mv '" << out.string() << ".part' '"
+      << out.string() << "'\n";
   }
   fs::permissions(script, fs::perms::owner_all);
 

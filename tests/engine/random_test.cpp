@@ -1,11 +1,11 @@
+#include "engine/math/random.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <set>
 #include <vector>
-
-#include "engine/math/random.h"
 
 using namespace Holdout;
 

@@ -236,11 +236,14 @@ bool KeyValueStore::Decode(std::string_view bytes, Entries& out, std::string& er
   }
   const std::string_view body = bytes.substr(0, lastStart);
   const std::uint32_t computed = Crc32(body);
-  if (stored != computed) return fail("checksum mismatch (stored " + Hex32(stored) + ", computed " + Hex32(computed) + ")");
+  if (stored != computed)
+    return fail("checksum mismatch (stored " + Hex32(stored) + ", computed " + Hex32(computed) + ")");
 
   // A matching checksum still does not prove the writer made the file.
   Reader in(body.substr(header.size()));
-  const auto bad = [&](std::string_view what) { return fail("line " + std::to_string(in.line() + 1) + ": " + std::string(what)); };
+  const auto bad = [&](std::string_view what) {
+    return fail("line " + std::to_string(in.line() + 1) + ": " + std::string(what));
+  };
   std::size_t count = 0;
   if (!in.Literal("entries ") || !ParseNumber(in.Token(), count) || !in.EndOfLine())
     return bad("expected the entry count");
@@ -248,10 +251,14 @@ bool KeyValueStore::Decode(std::string_view bytes, Entries& out, std::string& er
   for (std::size_t n = 0; n < count; ++n) {
     if (in.AtEnd()) return bad("expected " + std::to_string(count) + " entries, found " + std::to_string(n));
     char type = 0;
-    if (in.Literal("i ")) type = 'i';
-    else if (in.Literal("f ")) type = 'f';
-    else if (in.Literal("s ")) type = 's';
-    else return bad("expected an entry of type i, f or s");
+    if (in.Literal("i "))
+      type = 'i';
+    else if (in.Literal("f "))
+      type = 'f';
+    else if (in.Literal("s "))
+      type = 's';
+    else
+      return bad("expected an entry of type i, f or s");
     if (!in.QuotedString(key, kMaxKeyLength) || !in.Literal(" "))
       return bad("expected a quoted key of at most 1024 bytes");
     if (out.contains(key)) return bad("duplicate key " + Quoted(key));
@@ -381,8 +388,7 @@ bool KeyValueStore::Save() {
     return false;
   };
   const std::string bytes = Encode(entries_);
-  if (bytes.size() > kMaxFileSize)
-    return failed(std::to_string(bytes.size()) + " bytes is over the 16 MiB limit");
+  if (bytes.size() > kMaxFileSize) return failed(std::to_string(bytes.size()) + " bytes is over the 16 MiB limit");
 
   std::filesystem::path folder = path_.parent_path();
   if (folder.empty()) folder = ".";
@@ -396,8 +402,10 @@ bool KeyValueStore::Save() {
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return failed(Errno("creating the temporary file"));
   std::string why;
-  if (!WriteAll(fd, bytes)) why = Errno("write");
-  else if (fsync(fd) != 0) why = Errno("fsync");
+  if (!WriteAll(fd, bytes))
+    why = Errno("write");
+  else if (fsync(fd) != 0)
+    why = Errno("fsync");
   if (close(fd) != 0 && why.empty()) why = Errno("close");
   if (why.empty() && rename(temp.c_str(), path_.c_str()) != 0) why = Errno("rename");
   if (!why.empty()) {

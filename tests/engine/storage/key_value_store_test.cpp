@@ -49,8 +49,7 @@ class KeyValueStoreFile : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(testing::TempDir()) /
-           ("holdout_kvs_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    dir_ = fs::path(testing::TempDir()) / ("holdout_kvs_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -189,8 +188,13 @@ TEST_F(KeyValueStoreFile, ValuesSurviveTwoOpensOfTheSameFile) {
 }
 
 TEST_F(KeyValueStoreFile, AnyBytesInKeysAndValuesRoundTrip) {
-  const std::string keys[] = {"", "with space", "quote\"back\\slash", std::string("nul\0byte", 8), "\n\r\t\x7f",
-                              "\xff\xfe\xc3\xa9", std::string(KeyValueStore::kMaxKeyLength, '\\')};
+  const std::string keys[] = {"",
+                              "with space",
+                              "quote\"back\\slash",
+                              std::string("nul\0byte", 8),
+                              "\n\r\t\x7f",
+                              "\xff\xfe\xc3\xa9",
+                              std::string(KeyValueStore::kMaxKeyLength, '\\')};
   const float floats[] = {0.1f,
                           -0.0f,
                           std::numeric_limits<float>::infinity(),
@@ -211,7 +215,8 @@ TEST_F(KeyValueStoreFile, AnyBytesInKeysAndValuesRoundTrip) {
   KeyValueStore store(file());
   for (std::size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(store.GetString(keys[i]), keys[std::size(keys) - 1 - i]);
   for (std::size_t i = 0; i < std::size(floats); ++i)
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(store.GetFloat("f" + std::to_string(i))), std::bit_cast<std::uint32_t>(floats[i]));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(store.GetFloat("f" + std::to_string(i))),
+              std::bit_cast<std::uint32_t>(floats[i]));
   for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store.GetInt("i" + std::to_string(i)), ints[i]);
   EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
   // Whatever the bytes, the file itself is plain ASCII lines.
@@ -256,12 +261,17 @@ TEST_F(KeyValueStoreFile, UntrustworthyFilesReadAsEmptyAndAreReportedOnce) {
   const Case cases[] = {
       {"empty file", "", "the file is empty"},
       {"another kind of file", "{\"format\": \"holdout.scene/1\"}\n", "not a key-value store file (unknown header)"},
-      {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\n\n", 12), "not a key-value store file (unknown header)"},
+      {"binary garbage",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\n\n",
+                   12),
+       "not a key-value store file (unknown header)"},
       {"newer format", "holdout.kvstore/2\n" + good.substr(header.size()),
        "unsupported format version \"holdout.kvstore/2\""},
       {"truncated inside the header", good.substr(0, 8), "the file is truncated (no checksum line)"},
       {"truncated mid-record", good.substr(0, good.find("FirstTime") + 4), "the file is truncated (no checksum line)"},
-      {"truncated before the checksum", good.substr(0, good.rfind("crc32")), "the file is truncated (no checksum line)"},
+      {"truncated before the checksum", good.substr(0, good.rfind("crc32")),
+       "the file is truncated (no checksum line)"},
       {"truncated inside the checksum", good.substr(0, good.size() - 3), "the file is truncated (no checksum line)"},
       {"changed value", changedValue, mismatch(changedValue)},
       {"zeroed block", zeroedBlock, mismatch(zeroedBlock)},
@@ -269,7 +279,8 @@ TEST_F(KeyValueStoreFile, UntrustworthyFilesReadAsEmptyAndAreReportedOnce) {
       {"unknown entry type", WithChecksum(header + "entries 1\nx \"k\" 1\n"),
        "line 3: expected an entry of type i, f or s"},
       {"duplicate key", WithChecksum(header + "entries 2\ni \"k\" 1\ni \"k\" 2\n"), "line 4: duplicate key \"k\""},
-      {"fewer entries than counted", WithChecksum(header + "entries 2\ni \"k\" 1\n"), "line 4: expected 2 entries, found 1"},
+      {"fewer entries than counted", WithChecksum(header + "entries 2\ni \"k\" 1\n"),
+       "line 4: expected 2 entries, found 1"},
       {"more entries than counted", WithChecksum(header + "entries 0\ni \"k\" 1\n"),
        "line 3: more entries than the count says"},
       {"int out of range", WithChecksum(header + "entries 1\ni \"k\" 99999999999\n"), "line 3: expected an int value"},
@@ -401,8 +412,8 @@ TEST_F(KeyValueStoreFile, FolderThatCannotBeCreatedFailsTheSave) {
   KeyValueStore store(path);
   store.SetInt("FirstTime", 1);
   EXPECT_FALSE(store.Save());
-  EXPECT_TRUE(HasLineStartingWith(log, LogLevel::Error,
-                                  "KeyValueStore: could not save \"" + path.string() + "\": cannot create the folder ("));
+  EXPECT_TRUE(HasLineStartingWith(
+      log, LogLevel::Error, "KeyValueStore: could not save \"" + path.string() + "\": cannot create the folder ("));
   EXPECT_EQ(store.GetInt("FirstTime"), 1);
 }
 
