@@ -1,6 +1,7 @@
 #include "engine/app/application.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -93,7 +94,7 @@ TEST(Application, MissingBrowserCommandIsReported) {
 
 // The opener must get the URL as one argument, untouched by any shell.
 TEST(Application, BrowserReceivesTheURLAsItsOnlyArgument) {
-  const fs::path dir = fs::path(testing::TempDir()) / "holdout_open_url";
+  const fs::path dir = fs::path(testing::TempDir()) / ("holdout_open_url_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path script = dir / "opener";
