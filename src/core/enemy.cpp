@@ -1,0 +1,7 @@
+#include "core/enemy.h"
+
+namespace Kestrivane {
+
+HOLDOUT_REGISTER_CLASS(Enemy, "Enemy", nullptr)
+
+}  // namespace Kestrivane

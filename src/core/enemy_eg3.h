@@ -1,0 +1,11 @@
+#pragma once
+// A test enemy kind for the pool test harness; it has no behaviour.
+#include "engine/scene/component.h"
+
+namespace Kestrivane {
+
+class EnemyEG3 : public Holdout::Behaviour {
+  HOLDOUT_CLASS(EnemyEG3, Holdout::Behaviour)
+};
+
+}  // namespace Kestrivane
