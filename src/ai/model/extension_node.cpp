@@ -1,0 +1,9 @@
+#include "ai/model/extension_node.h"
+
+namespace Flintmarch::AI {
+
+BaseExtension* ExtensionNode::Extension() const { return dynamic_cast<BaseExtension*>(Attachment()); }
+
+const Holdout::ClassInfo& ExtensionNode::AttachmentFamily() const { return BaseExtension::StaticClass(); }
+
+}  // namespace Flintmarch::AI
