@@ -31,20 +31,48 @@ if(NOT TARGET Bullet::Collision)
   target_link_libraries(Bullet::Collision INTERFACE BulletCollision LinearMath)
 endif()
 
-# Links Holdout libraries whole, so that the class registrations in their
-# sources always reach the program even when nothing names those classes
-# directly (scene files and brains create classes by name). Every link to one
-# of our static libraries goes through here: the linker refuses to see the same
-# archive both whole and plain.
-function(holdout_link target scope)
+# Our libraries register their classes from static initialisers (scene files
+# and brains create classes by name), so a program must take every object of
+# every Holdout library it uses, not only those it names. Libraries link one
+# another plainly; each program additionally takes the whole of each static
+# Holdout library in its dependency closure, once.
+function(holdout_collect_libraries out)
+  set(seen ${${out}})
   foreach(lib ${ARGN})
-    get_target_property(type ${lib} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY")
-      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    else()
-      target_link_libraries(${target} ${scope} ${lib})
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    get_property(ours GLOBAL PROPERTY HOLDOUT_LIBRARIES)
+    if(NOT lib IN_LIST ours AND NOT lib STREQUAL "holdout_app")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      holdout_collect_libraries(seen ${deps})
     endif()
   endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(holdout_link target scope)
+  target_link_libraries(${target} ${scope} ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    return()
+  endif()
+  set(closure "")
+  holdout_collect_libraries(closure ${ARGN})
+  set(whole "")
+  foreach(lib ${closure})
+    get_target_property(libtype ${lib} TYPE)
+    if(libtype STREQUAL "STATIC_LIBRARY")
+      list(APPEND whole $<TARGET_FILE:${lib}>)
+    endif()
+  endforeach()
+  if(whole)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
+  endif()
 endfunction()
 
 # A library made of every source below one folder of src/, linked to the

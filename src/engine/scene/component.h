@@ -32,6 +32,10 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
+  // Called once the component has its object and handle, before Awake and
+  // whether or not the object is active: the moment a component "exists".
+  virtual void OnAttached() {}
+
  private:
   friend class World;
   friend class GameObject;

@@ -80,6 +80,7 @@ void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) {
   ref.gameObject_ = &go;
   Register(ref);
   go.components_.push_back(std::move(c));
+  ref.OnAttached();
   auto* b = dynamic_cast<Behaviour*>(&ref);
   if (!b || dormant_ || !go.activeInHierarchy_) return;
   b->awoken_ = true;
@@ -388,7 +389,7 @@ void World::DestroyNow(GameObject& root) {
         b->OnDestroy();
       }
     }
-    for (auto& [type, sys] : systems_) sys->OnObjectDestroyed(*go);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnObjectDestroyed(*go);
   }
   // A callback above may have re-parented or destroyed part of the tree.
   tree.clear();
@@ -477,7 +478,7 @@ void World::Step(float unscaledDeltaTime) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     RunPhase(kListFixed, &Behaviour::FixedUpdate);
-    for (auto& [type, sys] : systems_) sys->OnFixedStep(time_.fixedDeltaTime);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnFixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
@@ -485,21 +486,21 @@ void World::Step(float unscaledDeltaTime) {
   // update: behaviours created in the fixed step start first.
   RunPendingStarts();
   RunPhase(kListUpdate, &Behaviour::Update);
-  for (auto& [type, sys] : systems_) sys->OnUpdate(time_.deltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnUpdate(time_.deltaTime);
 
   // routines: resume what is due.
   RunRoutines();
 
   // animate: animation systems raise clip events here.
-  for (auto& [type, sys] : systems_) sys->OnAnimate(time_.deltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnAnimate(time_.deltaTime);
 
   // late: followers see this frame's final placements.
   RunPhase(kListLate, &Behaviour::LateUpdate);
-  for (auto& [type, sys] : systems_) sys->OnLateUpdate(time_.deltaTime);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnLateUpdate(time_.deltaTime);
 
   // end: deferred destruction, then a requested scene load.
   ProcessDestroys(false);
-  for (auto& [type, sys] : systems_) sys->OnEndOfFrame();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnEndOfFrame();
   if (!pendingScene_.empty()) {
     std::string name;
     name.swap(pendingScene_);
