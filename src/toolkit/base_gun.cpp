@@ -1,0 +1,87 @@
+#include "toolkit/base_gun.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/app/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "toolkit/damageable.h"
+
+namespace Flintmarch {
+
+HOLDOUT_REGISTER_CLASS(BaseGun, "BaseGun", [](auto& c) {
+  c.Field("Damage", &BaseGun::Damage);
+  c.Field("Rate", &BaseGun::Rate);
+  c.Field("Distance", &BaseGun::Distance);
+  c.Field("MagazineSize", &BaseGun::MagazineSize);
+  c.Field("LoadedBulletsLeft", &BaseGun::LoadedBulletsLeft);
+  c.Field("ReloadDuration", &BaseGun::ReloadDuration);
+  c.Field("AutoReload", &BaseGun::AutoReload);
+  c.Field("Layers", &BaseGun::Layers);
+  c.Method("Fire", &BaseGun::Fire);
+  c.Method("Reload", &BaseGun::Reload);
+})
+
+void BaseGun::Update() {
+  const float dt = world().time().deltaTime;
+  // The cooldown stops just past zero, so the next shot keeps the rate's
+  // rhythm without banking shots while the trigger rests.
+  if (cooldown_ > 0.0f) cooldown_ -= dt;
+  if (reloadLeft_ > 0.0f) {
+    reloadLeft_ -= dt;
+    if (reloadLeft_ <= 0.0f) {
+      reloadLeft_ = 0.0f;
+      LoadedBulletsLeft = std::max(MagazineSize, 0);
+    }
+  }
+}
+
+bool BaseGun::CanLoad() const { return !IsReloading() && LoadedBulletsLeft < MagazineSize; }
+
+bool BaseGun::CanFire() const {
+  return isActiveAndEnabled() && Rate > 0.0f && !IsReloading() && LoadedBulletsLeft > 0 && cooldown_ <= 0.0f;
+}
+
+bool BaseGun::Reload() {
+  if (!CanLoad()) return false;
+  if (ReloadDuration > 0.0f) {
+    reloadLeft_ = ReloadDuration;
+  } else {
+    LoadedBulletsLeft = std::max(MagazineSize, 0);
+  }
+  return true;
+}
+
+bool BaseGun::Fire() { return Shoot(transform().forward()); }
+
+bool BaseGun::FireAt(Holdout::Vector3 target) { return Shoot(target - transform().position()); }
+
+bool BaseGun::Shoot(Holdout::Vector3 direction) {
+  if (!CanFire()) return false;
+  cooldown_ += 1.0f / Rate;
+  --LoadedBulletsLeft;
+
+  const Holdout::Vector3 origin = transform().position();
+  std::array<Holdout::RaycastHit, 32> hits;
+  const int n = Holdout::Physics::RaycastAll(world(), origin, direction, hits, Distance, Layers,
+                                             Holdout::QueryTriggerInteraction::Ignore);
+  // Hits come nearest first; the first one that is not the bearer's own body
+  // (a collider on the gun's object or above it) stops the bullet.
+  for (int i = 0; i < n; ++i) {
+    Holdout::Collider* collider = hits[i].collider;
+    if (!collider || transform().IsChildOf(collider->transform())) continue;
+    if (IDamageable* target = FindDamageable(collider->gameObject())) {
+      Holdout::Log::Info("Attackinggggggggggggggggg");
+      target->TakeDamage(Damage);
+    }
+    break;
+  }
+  if (AutoReload && LoadedBulletsLeft <= 0) Reload();
+  return true;
+}
+
+}  // namespace Flintmarch
