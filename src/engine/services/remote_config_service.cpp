@@ -1,0 +1,372 @@
+#include "engine/services/remote_config_service.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "engine/app/log.h"
+#include "engine/storage/key_value_store.h"
+
+namespace Holdout::Services {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Outside text (server errors, JSON paths naming keys) reaches the log: keep
+// control bytes out of it so a crafted document cannot forge log lines.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  const std::size_t shown = std::min<std::size_t>(text.size(), 512);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+    }
+  }
+  if (shown < text.size()) out += "...";
+  return out;
+}
+
+std::string Seconds(double s) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3g s", s);
+  return buffer;
+}
+
+struct SplitUrl {
+  std::string schemeHostPort;
+  std::string path;
+};
+
+// "http://host[:port][/path]" or https; false for anything else.
+bool ParseUrl(const std::string& url, SplitUrl& out) {
+  std::size_t rest;
+  if (url.rfind("http://", 0) == 0) rest = 7;
+  else if (url.rfind("https://", 0) == 0) rest = 8;
+  else return false;
+  const std::size_t slash = url.find('/', rest);
+  const std::string hostPort = url.substr(rest, slash == std::string::npos ? std::string::npos : slash - rest);
+  if (hostPort.empty()) return false;
+  for (const char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
+  out.schemeHostPort = url.substr(0, rest) + hostPort;
+  out.path = slash == std::string::npos ? "/" : url.substr(slash);
+  return true;
+}
+
+void SetTimeout(double seconds, const std::function<void(time_t, time_t)>& set) {
+  const double s = std::max(0.001, seconds);
+  const auto whole = static_cast<time_t>(std::floor(s));
+  set(whole, static_cast<time_t>(std::llround((s - static_cast<double>(whole)) * 1e6)));
+}
+
+}  // namespace
+
+const char* ConfigOriginName(ConfigOrigin origin) {
+  switch (origin) {
+    case ConfigOrigin::Default: return "Default";
+    case ConfigOrigin::Cached: return "Cached";
+    case ConfigOrigin::Remote: return "Remote";
+  }
+  return "";
+}
+
+// --- cloud services and sign-in -------------------------------------------
+
+ServiceTask CloudServices::InitializeAsync() {
+  ++initializeCalls_;
+  ServiceTask task = ServiceTask::Start();
+  std::weak_ptr<int> alive = alive_;
+  if (state_ == ServicesInitializationState::Initialized) {
+    ctx_.queue.Post(0.0, [task] { task.Finish(false, {}); });
+    return task;
+  }
+  if (state_ == ServicesInitializationState::Initializing) {
+    waiting_.push_back(task);
+    return task;
+  }
+  state_ = ServicesInitializationState::Initializing;
+  const bool offline = !ctx_.Online();
+  const bool fails = offline || profile_.initFails;
+  std::string error = offline ? "Cloud services initialization failed: the network is not reachable" : profile_.initError;
+  ctx_.queue.Post(profile_.initDelay, [this, alive, task, fails, error] {
+    if (alive.expired()) return;
+    state_ = fails ? ServicesInitializationState::Uninitialized : ServicesInitializationState::Initialized;
+    task.Finish(fails, fails ? error : std::string());
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const ServiceTask& t : waiting) t.Finish(fails, fails ? error : std::string());
+  });
+  return task;
+}
+
+ServiceTask AuthenticationService::SignInAnonymouslyAsync() {
+  ++signInCalls_;
+  ServiceTask task = ServiceTask::Start();
+  const CloudServicesProfile& profile = services_.profile();
+  std::string error;
+  if (services_.State() != ServicesInitializationState::Initialized)
+    error = "Sign-in failed: the cloud services are not initialized";
+  else if (!ctx_.Online())
+    error = "Sign-in failed: the network is not reachable";
+  else if (profile.signInFails && !signedIn_)
+    error = profile.signInError;
+  std::weak_ptr<int> alive = alive_;
+  const int attempt = signInCalls_;
+  ctx_.queue.Post(signedIn_ ? 0.0 : profile.signInDelay, [this, alive, task, error, attempt] {
+    if (alive.expired()) return;
+    if (error.empty() && !signedIn_) {
+      signedIn_ = true;
+      char id[32];
+      std::snprintf(id, sizeof id, "anon-%08x", 0x5eed0000u + static_cast<unsigned>(attempt));
+      playerId_ = id;
+    }
+    task.Finish(!error.empty(), error);
+  });
+  return task;
+}
+
+// --- document stores -----------------------------------------------------
+
+DocumentStore MemoryDocumentStore() {
+  auto slot = std::make_shared<std::optional<std::string>>();
+  return DocumentStore{[slot] { return *slot; }, [slot](const std::string& text) { *slot = text; }};
+}
+
+DocumentStore KeyValueDocumentStore(KeyValueStore& store, std::string key) {
+  KeyValueStore* s = &store;
+  return DocumentStore{
+      [s, key]() -> std::optional<std::string> {
+        if (!s->HasKey(key)) return std::nullopt;
+        return s->GetString(key);
+      },
+      [s, key](const std::string& text) {
+        s->SetString(key, text);
+        s->Save();
+      }};
+}
+
+// --- remote configuration ------------------------------------------------
+
+struct RemoteConfigService::HttpFetch {
+  std::string url;
+  SteadyClock::time_point deadline;
+  double totalTimeout = 0.0;
+  std::unique_ptr<httplib::Client> client;
+  std::thread worker;
+  std::atomic<bool> done{false};
+  std::atomic<bool> cancelled{false};
+  bool reported = false;  // the main thread already gave up on it (overdue)
+  // Written by the worker before `done` is set.
+  bool ok = false;
+  std::string body;
+  std::string error;
+};
+
+RemoteConfigService::RemoteConfigService(ServiceContext& ctx, DocumentStore store)
+    : ctx_(ctx), store_(std::move(store)) {}
+
+RemoteConfigService::~RemoteConfigService() {
+  for (auto& f : fetches_) {
+    f->cancelled = true;
+    f->client->stop();
+  }
+  for (auto& f : fetches_)
+    if (f->worker.joinable()) f->worker.join();
+}
+
+void RemoteConfigService::FetchConfigs() {
+  ++fetchCount_;
+  std::weak_ptr<int> alive = alive_;
+  auto later = [this, alive](std::function<void()> fn, double delay = 0.0) {
+    ctx_.queue.Post(delay, [alive, fn = std::move(fn)] {
+      if (!alive.expired()) fn();
+    });
+  };
+  if (!settings_.url.empty()) {
+    if (!ctx_.Online()) {
+      later([this] { Fallback("the network is not reachable"); });
+      return;
+    }
+    StartHttp(settings_.url);
+    return;
+  }
+  if (settings_.filePath.empty()) {
+    later([this] { Fallback("no configuration source is set"); });
+    return;
+  }
+  const std::string path = settings_.filePath;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    later([this, path] { Fallback(path + ": cannot be read"); });
+    return;
+  }
+  std::string text;
+  char buffer[8192];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > settings_.maxBodyBytes) {
+      const std::size_t cap = settings_.maxBodyBytes;
+      later([this, path, cap] { Fallback(path + ": larger than " + std::to_string(cap) + " bytes"); });
+      return;
+    }
+  }
+  later([this, text = std::move(text), path] { Finish(text, path); }, settings_.fileLatencySeconds);
+}
+
+void RemoteConfigService::StartHttp(const std::string& url) {
+  SplitUrl split;
+  auto client = ParseUrl(url, split) ? std::make_unique<httplib::Client>(split.schemeHostPort) : nullptr;
+  if (!client || !client->is_valid()) {
+    std::weak_ptr<int> alive = alive_;
+    ctx_.queue.Post(0.0, [this, alive, url] {
+      if (!alive.expired()) Fallback(Printable(url) + ": not an http or https URL");
+    });
+    return;
+  }
+  SetTimeout(settings_.connectTimeoutSeconds, [&](time_t s, time_t us) { client->set_connection_timeout(s, us); });
+  SetTimeout(settings_.totalTimeoutSeconds, [&](time_t s, time_t us) {
+    client->set_read_timeout(s, us);
+    client->set_write_timeout(s, us);
+  });
+  client->set_follow_location(false);
+  client->set_keep_alive(false);
+
+  auto fetch = std::make_unique<HttpFetch>();
+  fetch->url = url;
+  fetch->totalTimeout = settings_.totalTimeoutSeconds;
+  fetch->deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                             std::chrono::duration<double>(settings_.totalTimeoutSeconds));
+  fetch->client = std::move(client);
+  HttpFetch* f = fetch.get();
+  const std::size_t cap = settings_.maxBodyBytes;
+  const std::string path = split.path;
+  f->worker = std::thread([f, cap, path] {
+    bool tooLarge = false;
+    bool late = false;
+    std::string body;
+    const httplib::Result res = f->client->Get(
+        path, httplib::Headers{{"Accept", "application/json"}},
+        [&](const httplib::Response& r) {
+          if (!r.has_header("Content-Length")) return true;
+          const std::string length = r.get_header_value("Content-Length");
+          std::size_t n = 0;
+          const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+          if (ec == std::errc() && end == length.data() + length.size() && n > cap) {
+            tooLarge = true;
+            return false;
+          }
+          return true;
+        },
+        [&](const char* data, std::size_t length) {
+          if (f->cancelled) return false;
+          if (SteadyClock::now() > f->deadline) {
+            late = true;
+            return false;
+          }
+          if (body.size() + length > cap) {
+            tooLarge = true;
+            return false;
+          }
+          body.append(data, length);
+          return true;
+        });
+    if (tooLarge) {
+      f->error = "the response is larger than " + std::to_string(cap) + " bytes";
+    } else if (late || (!res && SteadyClock::now() > f->deadline)) {
+      f->error = "no complete response within " + Seconds(f->totalTimeout);
+    } else if (!res) {
+      f->error = "the request failed (" + httplib::to_string(res.error()) + ")";
+    } else if (res->status != 200) {
+      f->error = "the server answered HTTP " + std::to_string(res->status);
+    } else {
+      f->ok = true;
+      f->body = std::move(body);
+    }
+    f->done = true;
+  });
+  fetches_.push_back(std::move(fetch));
+}
+
+void RemoteConfigService::Poll() {
+  // Results are handled after the list is settled: a completion handler may
+  // start another fetch.
+  std::vector<std::unique_ptr<HttpFetch>> finished;
+  std::vector<std::string> overdue;
+  const auto now = SteadyClock::now();
+  for (auto it = fetches_.begin(); it != fetches_.end();) {
+    HttpFetch& f = **it;
+    if (f.done) {
+      f.worker.join();
+      if (!f.reported) finished.push_back(std::move(*it));
+      it = fetches_.erase(it);
+      continue;
+    }
+    if (!f.reported && now > f.deadline) {
+      // Give up now; the worker is told to stop and is joined once it ends.
+      f.reported = true;
+      f.cancelled = true;
+      f.client->stop();
+      overdue.push_back(Printable(f.url) + ": no complete response within " + Seconds(f.totalTimeout));
+    }
+    ++it;
+  }
+  for (auto& f : finished) {
+    if (f->ok) Finish(f->body, f->url);
+    else Fallback(Printable(f->url) + ": " + f->error);
+  }
+  for (auto& reason : overdue) Fallback(std::move(reason));
+}
+
+void RemoteConfigService::Finish(const std::string& body, const std::string& source) {
+  RemoteConfigDocument doc;
+  std::string parseError;
+  if (!RemoteConfigDocument::Parse(body, Printable(source), doc, parseError)) {
+    Fallback(parseError);
+    return;
+  }
+  if (store_.save) store_.save(doc.Serialize());
+  config_.doc_ = std::move(doc);
+  config_.origin_ = ConfigOrigin::Remote;
+  lastError_.clear();
+  ++completedCount_;
+  Log::Info("Remote configuration fetched from " + Printable(source) + " (" + std::to_string(config_.doc_.size()) +
+            " keys)");
+  FetchCompleted.Invoke(ConfigResponse{ConfigOrigin::Remote, ConfigRequestStatus::Success, {}});
+}
+
+void RemoteConfigService::Fallback(std::string error) {
+  error = Printable(error);
+  lastError_ = error;
+  const std::optional<std::string> kept = store_.load ? store_.load() : std::nullopt;
+  if (!kept) {
+    Log::Warning("Remote configuration fetch failed: " + error +
+                 "; no configuration is kept, so the fetch does not complete");
+    return;
+  }
+  RemoteConfigDocument doc;
+  std::string keptError;
+  if (!RemoteConfigDocument::Parse(*kept, "kept configuration", doc, keptError)) {
+    Log::Warning("Remote configuration fetch failed: " + error + "; the kept configuration is unusable (" +
+                 Printable(keptError) + "), so the fetch does not complete");
+    return;
+  }
+  config_.doc_ = std::move(doc);
+  config_.origin_ = ConfigOrigin::Cached;
+  ++completedCount_;
+  Log::Warning("Remote configuration fetch failed: " + error + "; using the last good configuration");
+  FetchCompleted.Invoke(ConfigResponse{ConfigOrigin::Cached, ConfigRequestStatus::Failed, error});
+}
+
+}  // namespace Holdout::Services
