@@ -1,8 +1,10 @@
 #pragma once
 // Base of every action class: what an action node of the graph runs. The
-// runtime types it takes are the runtime's own; the model only names them.
+// runtime types it takes are the runtime's own; the model only names them
+// (AIResult, which an update returns by value, is the model's).
 #include <string>
 
+#include "ai/model/ai_result.h"
 #include "ai/model/attachment.h"
 
 namespace Flintmarch::AI {
@@ -11,7 +13,6 @@ class Brain;
 class State;
 class Trigger;
 struct ActionState;
-struct AIResult;
 
 class BaseAction : public BaseAttachment {
   HOLDOUT_CLASS(BaseAction, BaseAttachment)
