@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -38,6 +39,13 @@ int AnimatorController::FindState(int layer, int hash) const {
 namespace {
 
 constexpr const char* kFormat = "holdout.anim/1";
+
+// Shortest form of a limit for messages ("0.001", not "0.001000").
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
 
 class ControllerBuilder {
  public:
@@ -240,11 +248,11 @@ class ControllerBuilder {
   }
 
   bool StateBody(const json& j, const std::string& at, const AnimatorControllerLayer& layer, AnimatorState& s) {
-    const std::string lengthRange = "a clip length in seconds from " + std::to_string(Limits::kMinLength) + " to " +
-                                    std::to_string(Limits::kMaxLength);
+    const std::string lengthRange =
+        "a clip length in seconds from " + Num(Limits::kMinLength) + " to " + Num(Limits::kMaxLength);
     if (!Number(j, "length", at, s.length, Limits::kMinLength, Limits::kMaxLength, lengthRange, true)) return false;
     if (!Number(j, "speed", at, s.speed, 0.0f, Limits::kMaxSpeed,
-                "a speed from 0 to " + std::to_string(static_cast<int>(Limits::kMaxSpeed))))
+                "a speed from 0 to " + Num(Limits::kMaxSpeed)))
       return false;
     if (!Bool(j, "loop", at, s.loop)) return false;
 
