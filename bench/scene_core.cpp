@@ -64,10 +64,13 @@ void BM_UpdateDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Resolving handles to components, in creation order and in random order.
+// Resolving handles to components, in creation order and in random order;
+// the last argument also reads a field of each component (the cost of
+// reaching the object itself, not of the handle).
 void BM_RefResolve(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const bool shuffled = state.range(1) != 0;
+  const bool touch = state.range(2) != 0;
   Holdout::World world;
   std::vector<Ref<Ticker>> refs;
   refs.reserve(count);
@@ -75,13 +78,24 @@ void BM_RefResolve(benchmark::State& state) {
   if (shuffled) std::shuffle(refs.begin(), refs.end(), std::mt19937(7));
   for (auto _ : state) {
     std::uint64_t sum = 0;
-    for (const Ref<Ticker>& r : refs)
-      if (const Ticker* t = r.Get()) sum += t->ticks + 1;
+    if (touch) {
+      for (const Ref<Ticker>& r : refs)
+        if (const Ticker* t = r.Get()) sum += t->ticks + 1;
+    } else {
+      for (const Ref<Ticker>& r : refs) sum += reinterpret_cast<std::uintptr_t>(r.Get());
+    }
     benchmark::DoNotOptimize(sum);
   }
   state.counters["per_call"] = PerCall(static_cast<double>(state.iterations()) * count);
 }
-BENCHMARK(BM_RefResolve)->Args({1000, 0})->Args({100000, 0})->Args({100000, 1});
+BENCHMARK(BM_RefResolve)
+    ->ArgNames({"handles", "shuffled", "touch"})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 1, 1});
 
 // A root with three children of two grandchildren each (10 objects), every
 // object with a Part pointing across the hierarchy and most with a Marker.

@@ -70,11 +70,13 @@ class GenericPoolManager {
 
   // Template of the pool for that class; null when there is none (or it is gone).
   static Holdout::GameObject* GetPoolPrefab(const std::string& scriptName) {
+    Touch();
     const PoolEntry* entry = FindByName(scriptName);
     return entry ? LiveObject(entry->prefab) : nullptr;
   }
 
   static int GetPoolSize(const std::string& scriptName) {
+    Touch();
     const PoolEntry* entry = FindByName(scriptName);
     return entry ? entry->poolSize : 0;
   }
@@ -111,6 +113,7 @@ class GenericPoolManager {
   // `replacePrefab` swaps nothing.
   static T* Spawn(const std::string& scriptName, Holdout::Vector3 spawnPosition, Holdout::Quaternion spawnRotation,
                   Holdout::Transform* parent, Holdout::Ref<Holdout::GameObject> replacePrefab) {
+    Touch();
     T* instance = Spawn(scriptName, spawnPosition, spawnRotation, parent);
     if (!instance) return nullptr;
     // Code run by the activation may have cleared the pools.
@@ -140,6 +143,7 @@ class GenericPoolManager {
   static T* ReplacePrefabForInstance(T* pooledObject, PoolEntry& poolEntry, Holdout::Vector3 spawnPosition,
                                      Holdout::Quaternion spawnRotation, Holdout::Transform* parent,
                                      Holdout::Ref<Holdout::GameObject> replacePrefab) {
+    Touch();
     const Holdout::Ref<T> pooled = pooledObject;
     if (!pooledObject || !SlotOf(poolEntry, pooled)) return pooledObject;
     const Holdout::ClassInfo& type = *poolEntry.objectType;
@@ -205,12 +209,14 @@ class GenericPoolManager {
 
   // Forgets every pool of T; the objects stay in the scene as they are.
   static void ClearAllPools() {
+    Touch();
     for (PoolEntry& entry : pools) entry.instances.clear();
     pools.clear();
   }
 
   // Destroys every pooled object of T and forgets every pool of T.
   static void ClearAllPoolsAndDestroyObject() {
+    Touch();
     for (PoolEntry& entry : pools) {
       while (!entry.instances.empty()) {
         if (T* instance = Live(entry.instances.back())) instance->world().Destroy(&instance->gameObject());
@@ -242,7 +248,7 @@ class GenericPoolManager {
   // A template that exists and carries a T.
   static Holdout::GameObject* Usable(const Holdout::Ref<Holdout::GameObject>& ref) {
     Holdout::GameObject* go = LiveObject(ref);
-    return go && go->template GetComponent<T>() ? go : nullptr;
+    return go && go->GetComponent<T>() ? go : nullptr;
   }
   static T* Live(const Holdout::Ref<T>& ref) {
     T* t = ref.Get();

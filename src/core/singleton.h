@@ -31,7 +31,7 @@ class Singleton : public Holdout::Behaviour {
     if (T* live = Registered()) return live;
     Holdout::GameObject* holder = SingletonManager::gameobject();
     if (!holder || WorldTeardownHooks::IsTearingDown(holder->world())) return nullptr;
-    T& made = holder->template AddComponent<T>();
+    T& made = holder->AddComponent<T>();
     Register(made);
     return &made;
   }
