@@ -26,7 +26,8 @@ void GunController::Start() {
   }
   if (!anim || !controller) {
     // The gun reads the soldier's state every frame and poses its animator.
-    Holdout::Log::Error("GunController on '" + GetName() + "' needs a character with a SoldierController and an Animator");
+    Holdout::Log::Error("GunController on '" + GetName() +
+                        "' needs a character with a SoldierController and an Animator");
     SetEnabled(false);
     return;
   }

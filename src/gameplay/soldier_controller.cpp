@@ -61,7 +61,8 @@ void SoldierController::Start() {
     SetEnabled(false);
     return;
   }
-  if (!camera) Holdout::Log::Warning("SoldierController on '" + GetName() + "' has no camera; it moves along world axes");
+  if (!camera)
+    Holdout::Log::Warning("SoldierController on '" + GetName() + "' has no camera; it moves along world axes");
 }
 
 float SoldierController::Scale() const { return transform().localScale().y; }
