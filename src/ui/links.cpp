@@ -18,14 +18,11 @@ HOLDOUT_REGISTER_CLASS(Links, "Links", [](auto& c) {
 })
 
 void Links::OnEnable() {
-  Holdout::KeyValueStore& prefs = world().prefs();
-  if (prefs.HasKey(kFirstTimeKey)) return;
+  // Only a screen that carries the dialogue shows it (an exit screen may use
+  // Links just for its buttons); the first such enabling marks it shown.
   Holdout::GameObject* dialogue = privacyPolicyDialogue.Get();
-  if (!dialogue) {
-    // Not marked as shown: the dialogue still comes up once it is wired.
-    Holdout::Log::Error("Links on '" + GetName() + "' has no privacy policy dialogue to show");
-    return;
-  }
+  Holdout::KeyValueStore& prefs = world().prefs();
+  if (!dialogue || prefs.HasKey(kFirstTimeKey)) return;
   dialogue->SetActive(true);
   prefs.SetInt(kFirstTimeKey, 1);
   prefs.Save();

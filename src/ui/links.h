@@ -15,6 +15,7 @@ class Links : public Holdout::Behaviour {
  public:
   static constexpr const char* kFirstTimeKey = "FirstTime";
 
+  // Shown on the first enabling ever; screens without one skip that step.
   Holdout::Ref<Holdout::GameObject> privacyPolicyDialogue;
   // Kept for scene files that set it; no operation plays it.
   Holdout::Ref<Holdout::AudioSource> buttonClick;

@@ -260,12 +260,11 @@ TEST_F(ScreenHelpersTest, LinksShowThePrivacyDialogueOnceAndOpenTheConfiguredPag
   EXPECT_TRUE(world.application().quitRequested());
 }
 
-TEST_F(ScreenHelpersTest, LinksWithoutADialogueOrALinkReportAndKeepTheFirstRun) {
-  Links& links = Woken<Links>("Menu", [](Links&) {});
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Links on 'Menu' has no privacy policy dialogue to show"));
-  EXPECT_FALSE(world.prefs().HasKey("FirstTime")) << "still shown once it is wired";
+TEST_F(ScreenHelpersTest, LinksWithoutADialogueKeepTheFirstRunAndReportAMissingLink) {
+  Links& links = Woken<Links>("ExitScreen", [](Links&) {});
+  EXPECT_FALSE(world.prefs().HasKey("FirstTime")) << "shown by the first screen that carries the dialogue";
   links.RateUS();
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Links on 'Menu' has no store page link set"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Links on 'ExitScreen' has no store page link set"));
   EXPECT_TRUE(world.application().openedURLs().empty());
 }
 
