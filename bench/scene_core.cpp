@@ -23,23 +23,23 @@ class Ticker : public Holdout::Behaviour {
 };
 HOLDOUT_REGISTER_CLASS(Ticker, "BenchTicker", nullptr)
 
-// A prefab part: plain fields, a reference to another object of the
+// A prefab piece: plain fields, a reference to another object of the
 // hierarchy, one to a component of it and a list of transforms.
-class Part : public Holdout::Behaviour {
-  HOLDOUT_CLASS(Part, Holdout::Behaviour)
+class Piece : public Holdout::Behaviour {
+  HOLDOUT_CLASS(Piece, Holdout::Behaviour)
  public:
   int hits = 3;
   float speed = 1.5f;
   Ref<GameObject> target;
-  Ref<Part> peer;
+  Ref<Piece> peer;
   std::vector<Ref<Holdout::Transform>> points;
 };
-HOLDOUT_REGISTER_CLASS(Part, "BenchPart", [](auto& c) {
-  c.Field("hits", &Part::hits);
-  c.Field("speed", &Part::speed);
-  c.Field("target", &Part::target);
-  c.Field("peer", &Part::peer);
-  c.Field("points", &Part::points);
+HOLDOUT_REGISTER_CLASS(Piece, "BenchPiece", [](auto& c) {
+  c.Field("hits", &Piece::hits);
+  c.Field("speed", &Piece::speed);
+  c.Field("target", &Piece::target);
+  c.Field("peer", &Piece::peer);
+  c.Field("points", &Piece::points);
 })
 
 class Marker : public Holdout::Behaviour {
@@ -98,7 +98,7 @@ BENCHMARK(BM_RefResolve)
     ->Args({100000, 1, 1});
 
 // A root with three children of two grandchildren each (10 objects), every
-// object with a Part pointing across the hierarchy and most with a Marker.
+// object with a Piece pointing across the hierarchy and most with a Marker.
 GameObject& BuildPrefab(Holdout::World& world, bool active) {
   GameObject& root = world.CreateGameObject("root");
   root.SetActive(false);
@@ -113,15 +113,15 @@ GameObject& BuildPrefab(Holdout::World& world, bool active) {
       all.push_back(&grand);
     }
   }
-  std::vector<Part*> parts;
+  std::vector<Piece*> pieces;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    parts.push_back(&all[i]->AddComponent<Part>());
+    pieces.push_back(&all[i]->AddComponent<Piece>());
     if (i % 3 != 2) all[i]->AddComponent<Marker>().id = static_cast<int>(i);
   }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    parts[i]->target = all[(i + 1) % all.size()];
-    parts[i]->peer = parts[(i + 3) % parts.size()];
-    parts[i]->points = {&all[0]->transform(), &all[(i + 5) % all.size()]->transform()};
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    pieces[i]->target = all[(i + 1) % all.size()];
+    pieces[i]->peer = pieces[(i + 3) % pieces.size()];
+    pieces[i]->points = {&all[0]->transform(), &all[(i + 5) % all.size()]->transform()};
   }
   root.SetActive(active);
   return root;

@@ -22,8 +22,6 @@ struct PoolConfiguration {
 };
 
 struct ObjectPoolData {
-  static constexpr const char* kDefaultAssetName = "ObjectPoolData";
-
   std::vector<PoolConfiguration> poolConfigurations;
 
   static void DescribeFields(Holdout::RecordBuilder<ObjectPoolData>& b);
