@@ -152,8 +152,7 @@ void AdNetworkSimulator::AfterInit(std::function<void(bool ok)> fn, BeforeInit b
     waitingForInit_.push_back(std::move(fn));
     return;
   }
-  const bool ok = initState_ == InitState::Succeeded || (notStarted && before == BeforeInit::Proceed);
-  Post(0.0, [fn = std::move(fn), ok] { fn(ok); });
+  fn(initState_ == InitState::Succeeded || (notStarted && before == BeforeInit::Proceed));
 }
 
 const AdErrorSpec& AdNetworkSimulator::initError() const {

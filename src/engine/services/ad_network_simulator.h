@@ -125,8 +125,9 @@ class AdNetworkSimulator {
     Fail,     // fails as not initialised
   };
   // Runs `fn(true)` once initialisation has succeeded and `fn(false)` once it
-  // has failed; waits while it is in progress; before it was requested, acts
-  // as `before` says. Never runs `fn` inside this call.
+  // has failed: at once when that is already known, else when it becomes
+  // known; before it was requested, acts as `before` says. `fn` may run
+  // inside the caller's call, so it must only post (never call game code).
   void AfterInit(std::function<void(bool ok)> fn, BeforeInit before);
   const AdErrorSpec& initError() const;
 

@@ -89,7 +89,7 @@ void Advertisement::Initialize(const std::string& gameId, bool testMode, IUnityA
   };
   if (initState() != InitState::NotStarted) {
     RecordCall(std::nullopt, "Initialize", gameId, CallOutcome::Ignored, "already initialising");
-    AfterInit(report, BeforeInit::Wait);
+    AfterInit([this, report](bool ok) { Post(0.0, [report, ok] { report(ok); }); }, BeforeInit::Wait);
     return;
   }
   gameId_ = gameId;

@@ -61,14 +61,14 @@ const char* ToString(BannerPosition p);
 struct BannerLoadOptions {
   std::function<void()> loadCallback;
   std::function<void(const std::string& message)> errorCallback;
-  ObjectRef owner;  // when set, the callbacks are dropped once it is destroyed
+  ObjectRef owner = {};  // when set, the callbacks are dropped once it is destroyed
 };
 
 struct BannerOptions {
   std::function<void()> clickCallback;
   std::function<void()> hideCallback;
   std::function<void()> showCallback;
-  ObjectRef owner;
+  ObjectRef owner = {};
 };
 
 class Advertisement;

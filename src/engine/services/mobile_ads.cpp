@@ -304,7 +304,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> onCo
     RecordCall(std::nullopt, "Initialize", {}, CallOutcome::Accepted);
   } else {
     RecordCall(std::nullopt, "Initialize", {}, CallOutcome::Ignored, "already initialising");
-    AfterInit(report, BeforeInit::Proceed);
+    AfterInit([this, report](bool ok) { Post(0.0, [report, ok] { report(ok); }); }, BeforeInit::Proceed);
   }
 }
 
