@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/component.h"
 
 namespace Flintmarch {
@@ -25,7 +26,7 @@ class BaseGun : public Holdout::Behaviour {
   int LoadedBulletsLeft = 30;
   float ReloadDuration = 2.0f;  // [s]
   bool AutoReload = false;      // start a reload when the magazine runs empty
-  std::int32_t Layers = -1;     // what bullets can hit (layer mask)
+  std::int32_t Layers = Holdout::Physics::DefaultRaycastLayers;  // what bullets can hit (layer mask)
 
   void Update() override;
 
