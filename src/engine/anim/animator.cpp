@@ -19,7 +19,7 @@ namespace {
 using ParamType = AnimatorControllerParameterType;
 // A frame that spans more loops than this (a tiny clip at a huge speed)
 // raises the events of the last loops only.
-constexpr float kMaxLoopsPerStep = 8.0f;
+constexpr double kMaxLoopsPerStep = 8.0;
 }  // namespace
 
 bool AnimatorStateInfo::IsName(std::string_view name) const {
@@ -233,10 +233,10 @@ bool Animator::HasState(int layer, int stateHash) const {
   return controller_ && controller_->FindState(layer, stateHash) >= 0;
 }
 
-AnimatorStateInfo Animator::Info(int layer, int state, float time) const {
+AnimatorStateInfo Animator::Info(int layer, int state, double time) const {
   const AnimatorState& s =
       controller_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
-  return {s.nameHash, s.fullPathHash, time, s.length, s.speed, s.loop};
+  return {s.nameHash, s.fullPathHash, static_cast<float>(time), s.length, s.speed, s.loop};
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
@@ -290,7 +290,7 @@ void Animator::Step(float dt) {
   for (int i = 0; i < layerCount(); ++i) {
     LayerState& l = layers_[static_cast<std::size_t>(i)];
     ApplyRequest(l);
-    const float before = l.time;
+    const double before = l.time;
     Advance(i, l.state, l.time, l.fresh, seconds);
     if (l.next >= 0) {
       Advance(i, l.next, l.nextTime, l.nextFresh, seconds);
@@ -324,40 +324,41 @@ void Animator::ApplyRequest(LayerState& l) {
   l.next = -1;
 }
 
-void Animator::Advance(int layer, int state, float& time, bool& fresh, float seconds) {
+void Animator::Advance(int layer, int state, double& time, bool& fresh, float seconds) {
   const AnimatorState& s =
       controller_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
-  const float before = time;
-  const float after = before + seconds * s.speed / s.length;
+  const double before = time;
+  const double after = before + static_cast<double>(seconds) * s.speed / s.length;
   time = after;
   const bool inclusive = std::exchange(fresh, false);
   if (s.events.empty() || layers_[static_cast<std::size_t>(layer)].weight <= 0.0f) return;
 
   // An event fires when the clip time passes it: (before, after], and on the
   // step that enters the state also at its very start.
-  auto passes = [&](float t, bool atStart) { return (atStart ? t >= before : t > before) && t <= after; };
+  auto passes = [&](double t, bool atStart) { return (atStart ? t >= before : t > before) && t <= after; };
   if (!s.loop) {
     for (std::size_t e = 0; e < s.events.size(); ++e)
       if (passes(s.events[e].normalizedTime, inclusive)) pending_.push_back({layer, state, static_cast<int>(e)});
     return;
   }
-  const float lastLoop = std::floor(after);
-  const float firstLoop = std::max(std::floor(before), lastLoop - kMaxLoopsPerStep);
-  for (float k = firstLoop; k <= lastLoop; k += 1.0f)
+  const double lastLoop = std::floor(after);
+  const double firstLoop = std::max(std::floor(before), lastLoop - kMaxLoopsPerStep);
+  for (double k = firstLoop; k <= lastLoop; k += 1.0)
     for (std::size_t e = 0; e < s.events.size(); ++e)
       if (passes(k + s.events[e].normalizedTime, inclusive && k == std::floor(before)))
         pending_.push_back({layer, state, static_cast<int>(e)});
 }
 
-bool Animator::ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, float before, float after) const {
+bool Animator::ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, double before,
+                               double after) const {
   if (!t.hasExitTime) return true;
-  const float e = t.exitTime;
-  if (!s.loop || e >= 1.0f) return after >= e;
+  const double e = t.exitTime;
+  if (!s.loop || e >= 1.0) return after >= e;
   // Within a loop: from the exit time to the end of every loop, and never
   // missed when one step jumps over it.
   if (after - std::floor(after) >= e) return true;
-  const float k = std::floor(after - e);
-  return k >= 0.0f && k + e > before;
+  const double k = std::floor(after - e);
+  return k >= 0.0 && k + e > before;
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -396,7 +397,7 @@ void Animator::StartTransition(LayerState& l, const AnimatorTransition& t) {
   l.duration = t.duration;
 }
 
-void Animator::EvaluateTransitions(int layer, float before) {
+void Animator::EvaluateTransitions(int layer, double before) {
   LayerState& l = layers_[static_cast<std::size_t>(layer)];
   const AnimatorControllerLayer& def = controller_->layers[static_cast<std::size_t>(layer)];
   const AnimatorState& s = def.states[static_cast<std::size_t>(l.state)];

@@ -115,10 +115,12 @@ class Animator : public Behaviour {
   };
   struct LayerState {
     int state = 0;
-    float time = 0.0f;   // normalized, unbounded for loops
+    // Normalized clip times, unbounded for loops; double so that a state
+    // looping for hours still advances by exact frame steps.
+    double time = 0.0;
     bool fresh = true;   // entered since the last advance: events at its start time fire
     int next = -1;       // destination of the running transition
-    float nextTime = 0.0f;
+    double nextTime = 0.0;
     bool nextFresh = true;
     float elapsed = 0.0f;  // seconds into the transition
     float duration = 0.0f;
@@ -138,11 +140,11 @@ class Animator : public Behaviour {
   // One animation step; events are delivered after every layer has moved.
   void Step(float dt);
   void ApplyRequest(LayerState& l);
-  void Advance(int layer, int state, float& time, bool& fresh, float seconds);
-  bool ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, float before, float after) const;
+  void Advance(int layer, int state, double& time, bool& fresh, float seconds);
+  bool ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, double before, double after) const;
   bool ConditionsHold(const AnimatorTransition& t) const;
   void StartTransition(LayerState& l, const AnimatorTransition& t);
-  void EvaluateTransitions(int layer, float before);
+  void EvaluateTransitions(int layer, double before);
   void DeliverEvents();
   const std::vector<Receiver>& ReceiversOf(int function);
 
@@ -151,7 +153,7 @@ class Animator : public Behaviour {
   int StateIndexIn(int layer, std::string_view name) const;
   void RequestPlay(int layer, int state, float normalizedTime, bool restart);
   void PlayByName(std::string_view state, int layer, float normalizedTime, bool restart);
-  AnimatorStateInfo Info(int layer, int state, float time) const;
+  AnimatorStateInfo Info(int layer, int state, double time) const;
   AnimationSystem& system() const;
 
   std::shared_ptr<const AnimatorController> controller_;
