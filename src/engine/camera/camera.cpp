@@ -103,4 +103,13 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screenPoint) const {
   return ViewportToWorldPoint(ScreenToViewportPoint(screenPoint));
 }
 
+Ray Camera::ViewportPointToRay(Vector3 viewportPoint) const {
+  const Vector3 onNear = ViewportToWorldPoint({viewportPoint.x, viewportPoint.y, nearClipPlane});
+  return Ray(onNear, onNear - transform().position());
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screenPoint) const {
+  return ViewportPointToRay(ScreenToViewportPoint(screenPoint));
+}
+
 }  // namespace Holdout

@@ -3,6 +3,7 @@
 // world, viewport (0..1, origin bottom left) and screen (pixels) points that
 // game code asks of it. Nothing is drawn; the settings are what view tests
 // and gameplay read.
+#include "engine/camera/ray.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -35,6 +36,9 @@ class Camera : public Behaviour {
   Vector3 ScreenToWorldPoint(Vector3 screenPoint) const;
   Vector3 ScreenToViewportPoint(Vector3 screenPoint) const;
   Vector3 ViewportToScreenPoint(Vector3 viewportPoint) const;
+  // From the near plane through the point (z ignored), away from the camera.
+  Ray ViewportPointToRay(Vector3 viewportPoint) const;
+  Ray ScreenPointToRay(Vector3 screenPoint) const;
 
   void OnEnable() override;
   void OnDisable() override;

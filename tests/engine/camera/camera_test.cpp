@@ -81,6 +81,19 @@ TEST_F(CameraTest, ViewportPointsMapToTheFrustumAndBack) {
   EXPECT_NEAR(Vector3::Distance(again, centre), 0.0f, 1e-3f);
 }
 
+TEST_F(CameraTest, ScreenPointRayStartsOnTheNearPlaneAndPassesThroughThePoint) {
+  Camera& c = MakeCamera("cam", "MainCamera");
+  c.transform().SetPosition({0, 5, -10});
+  const Ray centre = c.ScreenPointToRay({960, 540, 0});
+  EXPECT_NEAR(Vector3::Distance(centre.origin, {0, 5, -10 + c.nearClipPlane}), 0.0f, 1e-5f);
+  EXPECT_NEAR(Vector3::Distance(centre.direction, Vector3::forward()), 0.0f, 1e-5f);
+
+  const Vector3 target = c.ViewportToWorldPoint({0.9f, 0.2f, 25.0f});
+  const Ray r = c.ScreenPointToRay(c.WorldToScreenPoint(target));
+  const float along = Vector3::Dot(target - r.origin, r.direction);
+  EXPECT_NEAR(Vector3::Distance(r.GetPoint(along), target), 0.0f, 1e-3f);
+}
+
 TEST_F(CameraTest, PointOnTheCameraPlaneStaysFinite) {
   Camera& c = MakeCamera("cam", "MainCamera");
   const Vector3 v = c.WorldToViewportPoint({1, 0, 0});
