@@ -2,12 +2,12 @@
 // A base for components of which one instance serves the whole game, reached
 // through the static Instance().
 //
-// Registration: an instance registers itself when it wakes (Awake), which is
-// the earliest moment it knows its world and can be named by a handle; a
-// constructor runs before the component is attached to any world. Among
-// components that wake, the last one wins. A copy on an inactive object
-// registers when that object is first activated. A class deriving from
-// Singleton<T> that overrides Awake calls Singleton<T>::Awake() first.
+// Registration by construction: an instance registers itself the moment it
+// exists in a world (OnAttached: it has its object and handle, before Awake,
+// also on an inactive object or one a loader is still building). A
+// constructor cannot do it, as it runs before the component has a world or a
+// handle. The last one attached wins. A class deriving from Singleton<T> that
+// overrides OnAttached calls Singleton<T>::OnAttached() first.
 //
 // A registration whose object has been destroyed (with its scene, say) is
 // dropped: Instance() then makes a fresh instance on the holder rather than
@@ -45,7 +45,7 @@ class Singleton : public Holdout::Behaviour {
     return StartRoutine(ExecuteAfterCoroutineActual(std::move(routine), std::move(action)));
   }
 
-  void Awake() override { Register(static_cast<T&>(*this)); }
+  void OnAttached() override { Register(static_cast<T&>(*this)); }
 
  protected:
   inline static Holdout::Ref<T> _instance;

@@ -7,6 +7,7 @@
 #include "core/singleton.h"
 #include "core/singleton_controller.h"
 #include "engine/app/log.h"
+#include "engine/scene/scene_file.h"
 
 namespace Kestrivane {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(SingletonTest, HolderAndItsSingletonsSurviveASceneLoad) {
   EXPECT_EQ(Named(world, "-SingletonManager").size(), 1u);
 }
 
-TEST_F(SingletonTest, TheLastInstanceToWakeWins) {
+TEST_F(SingletonTest, TheLastInstanceConstructedWins) {
   Service& a = world.CreateGameObject("a").AddComponent<Service>();
   EXPECT_EQ(Service::Instance(), &a);
   Service& b = world.CreateGameObject("b").AddComponent<Service>();
@@ -83,14 +84,31 @@ TEST_F(SingletonTest, TheLastInstanceToWakeWins) {
   EXPECT_EQ(Service::Instance(), copy.GetComponent<Service>());
 }
 
-TEST_F(SingletonTest, AnInactiveCopyRegistersWhenFirstActivated) {
-  Service& active = world.CreateGameObject("active").AddComponent<Service>();
+TEST_F(SingletonTest, AnInactiveCopyRegistersAtOnce) {
+  world.CreateGameObject("active").AddComponent<Service>();
   Holdout::GameObject& dormant = world.CreateGameObject("dormant");
   dormant.SetActive(false);
   Service& late = dormant.AddComponent<Service>();
-  EXPECT_EQ(Service::Instance(), &active);
-  dormant.SetActive(true);
   EXPECT_EQ(Service::Instance(), &late);
+  EXPECT_TRUE(Named(world, "-SingletonManager").empty());
+}
+
+TEST_F(SingletonTest, ASceneFileCopyRegistersBeforeItWakes) {
+  world.CreateGameObject("old").AddComponent<Service>();
+  std::string error;
+  auto scene = Holdout::SceneFile::FromJson(
+      {{"format", "holdout.scene/1"},
+       {"name", "WithService"},
+       {"objects", {{{"id", "s"}, {"name", "fromScene"}, {"components", {{{"type", "CoreTestService"}}}}}}}},
+      "service.scene.json", error);
+  ASSERT_TRUE(scene) << error;
+  std::vector<Holdout::GameObject*> roots;
+  {
+    Holdout::World::Dormant dormant(world);
+    ASSERT_TRUE(scene->Build(world, error, &roots)) << error;
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(Service::Instance(), roots[0]->GetComponent<Service>()) << "registered while still dormant";
+  }
 }
 
 TEST_F(SingletonTest, ADestroyedRegistrationIsReplacedByAFreshInstance) {
