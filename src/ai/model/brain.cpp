@@ -1,6 +1,36 @@
 #include "ai/model/brain.h"
 
+#include <algorithm>
+
 namespace Flintmarch::AI {
+
+namespace {
+
+// The expressions whose caption (or type) is being worked out on this
+// thread. Expressions should not refer to one another in a ring, but a
+// loaded brain may; the ring is then cut instead of recursing forever.
+class ExpressionPath {
+ public:
+  ExpressionPath(std::vector<int>& path, int id) : path_(path) {
+    entered_ = std::find(path.begin(), path.end(), id) == path.end();
+    if (entered_) path.push_back(id);
+  }
+  ~ExpressionPath() {
+    if (entered_) path_.pop_back();
+  }
+  ExpressionPath(const ExpressionPath&) = delete;
+  ExpressionPath& operator=(const ExpressionPath&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  std::vector<int>& path_;
+  bool entered_;
+};
+
+thread_local std::vector<int> textPath;
+thread_local std::vector<int> typePath;
+
+}  // namespace
 
 Layer* Brain::GetLayer(int index) {
   return index >= 0 && index < static_cast<int>(Layers.size()) ? &Layers[index] : nullptr;
@@ -68,7 +98,10 @@ std::string Brain::GetText(int id) const {
   }
   if (const Variable* v = GetVariable(id)) return v->Name;
   if (const ExpressionNode* e = GetExpression(id))
-    if (const BaseExpression* x = e->Expression()) return x->GetText(*this);
+    if (const BaseExpression* x = e->Expression()) {
+      const ExpressionPath path(textPath, id);
+      return path.entered() ? x->GetText(*this) : "...";
+    }
   return "None";
 }
 
@@ -76,7 +109,8 @@ ValueType Brain::GetValueType(const Value& value) const {
   if (value.ID == 0) return value.Type;
   if (const ExpressionNode* e = GetExpression(value.ID)) {
     const BaseExpression* x = e->Expression();
-    return x ? x->GetReturnType(*this) : ValueType::Unknown;
+    const ExpressionPath path(typePath, value.ID);
+    return x && path.entered() ? x->GetReturnType(*this) : ValueType::Unknown;
   }
   if (const Variable* v = GetVariable(value.ID)) return v->Value.Type;
   return ValueType::Unknown;

@@ -133,8 +133,11 @@ class Brain {
   // till or the chain leaves the actions.
   int GetRootActionIdTill(int id, int till) const;
   // Display name: a built-in's name, a variable's name, an expression's
-  // text, or "None".
+  // text, or "None". An expression met again inside its own text (a ring of
+  // expressions) reads "...".
   std::string GetText(int id) const;
+  // A constant's type, an expression's return type, a variable's type, or
+  // Unknown (built-ins, stale identifiers, an expression inside its own ring).
   ValueType GetValueType(const Value& value) const;
   static bool GetInfo(AIEvent e, int index, std::string& name, ValueType& type) {
     return AI::GetInfo(e, index, name, type);
