@@ -160,13 +160,13 @@ const AdErrorSpec& AdNetworkSimulator::initError() const {
 }
 
 void AdNetworkSimulator::RecordCall(std::optional<AdFormat> format, std::string operation, std::string unitId,
-                                    CallOutcome outcome, std::string detail) {
+                                    CallOutcome outcome, std::string detail) const {
   ctx_.log.RecordCall(
       CallRecord{Now(), network_, format, std::move(operation), std::move(unitId), outcome, std::move(detail)});
 }
 
 void AdNetworkSimulator::RecordEvent(std::optional<AdFormat> format, std::string event, std::string unitId,
-                                     std::string detail) {
+                                     std::string detail) const {
   ctx_.log.RecordEvent(EventRecord{ctx_.queue.lastPumpTime(), network_, format, std::move(event), std::move(unitId),
                                    std::move(detail)});
 }

@@ -131,9 +131,11 @@ class AdNetworkSimulator {
   void AfterInit(std::function<void(bool ok)> fn, BeforeInit before);
   const AdErrorSpec& initError() const;
 
+  // Const so that readiness queries can be recorded too.
   void RecordCall(std::optional<AdFormat> format, std::string operation, std::string unitId, CallOutcome outcome,
-                  std::string detail = {});
-  void RecordEvent(std::optional<AdFormat> format, std::string event, std::string unitId, std::string detail = {});
+                  std::string detail = {}) const;
+  void RecordEvent(std::optional<AdFormat> format, std::string event, std::string unitId,
+                   std::string detail = {}) const;
   AdCounters& counters(AdFormat format) { return ctx_.log.counters(network_, format); }
 
   // "<code> <message>" for the call log; the code as the network names it.

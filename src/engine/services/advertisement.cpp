@@ -54,11 +54,6 @@ bool Advertisement::IsValidGameId(const std::string& id) {
   return true;
 }
 
-std::string Advertisement::CodeName(int code) const {
-  // The call log's details only name load and show errors by their code.
-  return std::to_string(code);
-}
-
 void Advertisement::SetPlacementFormat(const std::string& placementId, AdFormat format) {
   placementFormats_[placementId] = format;
 }
@@ -109,7 +104,8 @@ void Advertisement::Load(const std::string& placementId, IUnityAdsLoadListener* 
   ++counters(format).loadRequests;
   const LoadDecision d = DecideLoad(format, IsValidPlacementId(placementId));
   RecordCall(format, "Load", placementId, d.fill ? CallOutcome::WillFill : CallOutcome::WillFail,
-             d.fill ? std::string() : Describe(d.error));
+             d.fill ? std::string()
+                    : std::string(ToString(static_cast<UnityAdsLoadError>(d.error.code))) + " " + d.error.message);
   Held<IUnityAdsLoadListener> held(listener);
   AfterInit(
       [this, format, placementId, d, held](bool initOk) {
@@ -160,7 +156,8 @@ void Advertisement::Show(const std::string& placementId, IUnityAdsShowListener* 
   loaded_[placementId] = false;
   const ShowDecision d = DecideShow(format);
   if (d.ending == ShowEnding::Failed) {
-    RecordCall(format, "Show", placementId, CallOutcome::ShowFails, Describe(d.error));
+    RecordCall(format, "Show", placementId, CallOutcome::ShowFails,
+               std::string(ToString(static_cast<UnityAdsShowError>(d.error.code))) + " " + d.error.message);
     fail(static_cast<UnityAdsShowError>(d.error.code), d.error.message);
     return;
   }
@@ -211,7 +208,7 @@ void UnityBanner::Load(const std::string& placementId, BannerLoadOptions options
   const AdNetworkSimulator::LoadDecision d =
       ads_.DecideLoad(AdFormat::Banner, Advertisement::IsValidPlacementId(placementId));
   ads_.RecordCall(AdFormat::Banner, "Banner.Load", placementId, d.fill ? CallOutcome::WillFill : CallOutcome::WillFail,
-                  d.fill ? std::string() : ads_.Describe(d.error));
+                  d.fill ? std::string() : d.error.message);
   const std::uint64_t generation = ++generation_;
   ads_.AfterInit(
       [this, placementId, d, generation, options = std::move(options)](bool initOk) {

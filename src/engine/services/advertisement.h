@@ -147,7 +147,6 @@ class Advertisement : public AdNetworkSimulator {
     L* Get() const { return owner.IsSet() && !owner.Get() ? nullptr : listener; }
   };
 
-  std::string CodeName(int code) const override;
 
   std::string gameId_;
   bool testMode_ = false;

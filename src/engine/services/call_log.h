@@ -91,8 +91,11 @@ class CallLog {
   std::size_t CountEvents(std::string_view event, std::optional<AdNetwork> network = std::nullopt,
                           std::optional<AdFormat> format = std::nullopt) const;
 
-  // One line per network and format that saw any traffic, for run reports:
-  // "AdMob Banner: loads 3/4, shown 1, failed shows 0, impressions 1, clicks 0, rewards 0, revenue 1000 micros"
+  // For run reports: one line per network whose initialisation was asked
+  // for, and one per network and format that saw loads or shows:
+  //   "AdMob init: requested 1, completed 1, failed 0"
+  //   "AdMob Banner: loads 3/4, shown 1, failed shows 0, completed 0, skipped 0,
+  //    impressions 1, clicks 0, rewards 0, revenue 1000 micros"
   std::string Summary() const;
 
   void Clear();

@@ -106,18 +106,22 @@ void MaxSdk::InitializeSdk() {
 // --- full-screen formats -------------------------------------------------
 
 void MaxSdk::LoadInterstitial(const std::string& unit) { LoadFullScreen(AdFormat::Interstitial, unit, "LoadInterstitial"); }
-bool MaxSdk::IsInterstitialReady(const std::string& unit) const { return IsReady(AdFormat::Interstitial, unit); }
+bool MaxSdk::IsInterstitialReady(const std::string& unit) const {
+  return IsReady(AdFormat::Interstitial, unit, "IsInterstitialReady");
+}
 void MaxSdk::ShowInterstitial(const std::string& unit) { ShowFullScreen(AdFormat::Interstitial, unit, "ShowInterstitial"); }
 
 void MaxSdk::LoadRewardedAd(const std::string& unit) { LoadFullScreen(AdFormat::Rewarded, unit, "LoadRewardedAd"); }
-bool MaxSdk::IsRewardedAdReady(const std::string& unit) const { return IsReady(AdFormat::Rewarded, unit); }
+bool MaxSdk::IsRewardedAdReady(const std::string& unit) const {
+  return IsReady(AdFormat::Rewarded, unit, "IsRewardedAdReady");
+}
 void MaxSdk::ShowRewardedAd(const std::string& unit) { ShowFullScreen(AdFormat::Rewarded, unit, "ShowRewardedAd"); }
 
 void MaxSdk::LoadRewardedInterstitialAd(const std::string& unit) {
   LoadFullScreen(AdFormat::RewardedInterstitial, unit, "LoadRewardedInterstitialAd");
 }
 bool MaxSdk::IsRewardedInterstitialAdReady(const std::string& unit) const {
-  return IsReady(AdFormat::RewardedInterstitial, unit);
+  return IsReady(AdFormat::RewardedInterstitial, unit, "IsRewardedInterstitialAdReady");
 }
 void MaxSdk::ShowRewardedInterstitialAd(const std::string& unit) {
   ShowFullScreen(AdFormat::RewardedInterstitial, unit, "ShowRewardedInterstitialAd");
@@ -150,10 +154,12 @@ void MaxSdk::LoadFullScreen(AdFormat format, const std::string& unit, const char
       BeforeInit::Fail);
 }
 
-bool MaxSdk::IsReady(AdFormat format, const std::string& unit) const {
+bool MaxSdk::IsReady(AdFormat format, const std::string& unit, const char* operation) const {
   const auto& units = fullScreen_[static_cast<int>(format)];
   const auto it = units.find(unit);
-  return it != units.end() && it->second.ready;
+  const bool ready = it != units.end() && it->second.ready;
+  if (operation) RecordCall(format, operation, unit, CallOutcome::Accepted, ready ? "ready" : "not ready");
+  return ready;
 }
 
 void MaxSdk::ShowFullScreen(AdFormat format, const std::string& unit, const char* operation) {
@@ -165,7 +171,7 @@ void MaxSdk::ShowFullScreen(AdFormat format, const std::string& unit, const char
       FullScreenEvents(format).OnAdDisplayFailedEvent.Invoke(unit, error, MakeInfo(format, unit, 0));
     });
   };
-  if (!IsReady(format, unit)) {
+  if (!IsReady(format, unit, nullptr)) {
     RecordCall(format, operation, unit, CallOutcome::NotReady, "not loaded");
     fail(ErrorInfo{MaxErrorCode::FullscreenAdNotReady, "Ad not ready"});
     return;

@@ -170,7 +170,8 @@ class MaxSdk : public MaxSdkBase, public AdNetworkSimulator {
   }
 
   void LoadFullScreen(AdFormat format, const std::string& unit, const char* operation);
-  bool IsReady(AdFormat format, const std::string& unit) const;
+  // Records the query as `operation` unless that is null (internal checks).
+  bool IsReady(AdFormat format, const std::string& unit, const char* operation) const;
   void ShowFullScreen(AdFormat format, const std::string& unit, const char* operation);
 
   const ViewUnit* FindView(AdFormat format, const std::string& unit) const;

@@ -131,7 +131,10 @@ AdPosition BannerView::position() const {
 
 bool FullScreenAd::CanShowAd() const {
   auto* s = sdk_ ? sdk_->FullScreen(index_) : nullptr;
-  return s && !s->destroyed && !s->used;
+  if (!s) return false;
+  const bool ready = !s->destroyed && !s->used;
+  sdk_->RecordCall(s->format, "CanShowAd", s->unitId, CallOutcome::Accepted, ready ? "ready" : "not ready");
+  return ready;
 }
 void FullScreenAd::Destroy() {
   if (sdk_) sdk_->DestroyFullScreen(index_);
@@ -325,10 +328,10 @@ BannerView MobileAds::CreateBannerView(const std::string& adUnitId, AdSize size,
   return BannerView(this, index);
 }
 
-std::vector<BannerView> MobileAds::LiveBannerViews() const {
+std::vector<BannerView> MobileAds::LiveBannerViews() {
   std::vector<BannerView> out;
   for (std::uint32_t i = 0; i < banners_.size(); ++i)
-    if (!banners_[i]->destroyed) out.push_back(BannerView(const_cast<MobileAds*>(this), i));
+    if (!banners_[i]->destroyed) out.push_back(BannerView(this, i));
   return out;
 }
 

@@ -284,7 +284,7 @@ class MobileAds : public AdNetworkSimulator {
   BannerView CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position);
 
   // Every banner view created and not destroyed, oldest first.
-  std::vector<BannerView> LiveBannerViews() const;
+  std::vector<BannerView> LiveBannerViews();
   // The full-screen ad on screen, if any (one at a time).
   bool IsShowingFullScreenAd() const { return showing_ != kNone; }
 

@@ -14,7 +14,8 @@
 // Typed getters read a key as the default (false, 0, 0.0, "") when it is
 // absent or holds another type: GetBool reads only booleans; GetInt and
 // GetLong read integers, and numbers with no fractional part, in their
-// range; GetFloat reads any number; GetString reads only strings.
+// range; GetFloat reads any number within the float range; GetString reads
+// only strings.
 #include <cstddef>
 #include <cstdint>
 #include <map>

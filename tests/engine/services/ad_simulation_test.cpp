@@ -140,6 +140,7 @@ TEST(AdSimulationTest, EveryCallIsRecordedWithItsTimeUnitAndOutcome) {
   banner.LoadAd(AdRequest());
   phone.Pump(1.0);
   banner.Show();
+  EXPECT_FALSE(phone.applovin().IsRewardedAdReady(kMaxUnit));
   phone.applovin().ShowRewardedAd(kMaxUnit);
   phone.unityAds().Banner().SetPosition(BannerPosition::BOTTOM_CENTER);
 
@@ -156,6 +157,7 @@ TEST(AdSimulationTest, EveryCallIsRecordedWithItsTimeUnitAndOutcome) {
       {0.5, AdNetwork::AdMob, AdFormat::Banner, "CreateBannerView", bannerUnit, CallOutcome::Accepted},
       {0.5, AdNetwork::AdMob, AdFormat::Banner, "LoadAd", bannerUnit, CallOutcome::WillFill},
       {1.0, AdNetwork::AdMob, AdFormat::Banner, "Show", bannerUnit, CallOutcome::Accepted},
+      {1.0, AdNetwork::AppLovin, AdFormat::Rewarded, "IsRewardedAdReady", kMaxUnit, CallOutcome::Accepted},
       {1.0, AdNetwork::AppLovin, AdFormat::Rewarded, "ShowRewardedAd", kMaxUnit, CallOutcome::NotReady},
       {1.0, AdNetwork::UnityAds, AdFormat::Banner, "Banner.SetPosition", "", CallOutcome::Accepted},
   };
@@ -170,6 +172,7 @@ TEST(AdSimulationTest, EveryCallIsRecordedWithItsTimeUnitAndOutcome) {
     EXPECT_EQ(calls[i].outcome, expected[i].outcome) << i;
   }
   EXPECT_EQ(calls[0].detail, "320x50 TopRight");
+  EXPECT_EQ(calls[3].detail, "not ready");
 
   const AdCounters& c = phone.callLog().counters(AdNetwork::AdMob, AdFormat::Banner);
   EXPECT_EQ(c.loadRequests, 1u);
