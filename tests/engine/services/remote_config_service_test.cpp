@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -135,13 +136,16 @@ class RemoteConfigServiceTest : public testing::Test {
   void SetUp() override {
     remote.FetchCompleted += [this](const ConfigResponse& r) { responses.push_back(r); };
   }
-  RemoteConfigSettings Settings(const std::string& path) {
+  // Failing paths get short timeouts to keep the tests quick; paths that
+  // succeed get room, so a loaded machine cannot fail them.
+  RemoteConfigSettings Settings(const std::string& path, double totalTimeout = 0.4) {
     RemoteConfigSettings s;
     s.url = server.Url(path);
-    s.connectTimeoutSeconds = 0.3;
-    s.totalTimeoutSeconds = 0.4;
+    s.connectTimeoutSeconds = std::min(0.3, totalTimeout);
+    s.totalTimeoutSeconds = totalTimeout;
     return s;
   }
+  static constexpr double kRoomy = 5.0;
   void Pump() {
     t += 1.0 / 60.0;
     remote.Poll();
@@ -150,7 +154,7 @@ class RemoteConfigServiceTest : public testing::Test {
   // Pumps frames (in real time, the fetch is real I/O) until every fetch has
   // ended and nothing is queued.
   void Settle() {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
+    const auto limit = std::chrono::steady_clock::now() + 10s;
     do {
       Pump();
       std::this_thread::sleep_for(5ms);
@@ -168,7 +172,7 @@ class RemoteConfigServiceTest : public testing::Test {
 };
 
 TEST_F(RemoteConfigServiceTest, FetchCompletesThroughThePumpAndKeepsTheDocument) {
-  remote.Configure(Settings("/ok"));
+  remote.Configure(Settings("/ok", kRoomy));
   remote.FetchConfigs();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(responses.empty()) << "the result waits for the main thread's pump";
@@ -189,7 +193,7 @@ TEST_F(RemoteConfigServiceTest, FetchCompletesThroughThePumpAndKeepsTheDocument)
 }
 
 TEST_F(RemoteConfigServiceTest, KeysOfTheWrongTypeReadAsDefaults) {
-  remote.Configure(Settings("/wrong-types"));
+  remote.Configure(Settings("/wrong-types", kRoomy));
   remote.FetchConfigs(UserAttributes{}, AppAttributes{});
   Settle();
   ASSERT_EQ(responses.size(), 1u);
@@ -273,7 +277,8 @@ TEST_F(RemoteConfigServiceTest, OfflineFetchSkipsTheNetworkAndUsesTheKeptDocumen
 }
 
 TEST_F(RemoteConfigServiceTest, LocalFileSourceCompletesOnALaterFrame) {
-  const auto path = std::filesystem::temp_directory_path() / "holdout_remote_config_test.json";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("holdout_remote_config_" + std::to_string(::getpid()) + ".json");
   {
     std::ofstream(path) << kGoodDoc;
   }
@@ -294,14 +299,14 @@ TEST_F(RemoteConfigServiceTest, LocalFileSourceCompletesOnALaterFrame) {
 }
 
 TEST_F(RemoteConfigServiceTest, KeptDocumentSurvivesARunInTheKeyValueStore) {
-  const auto dir = std::filesystem::temp_directory_path() / "holdout_remote_config_kv";
+  const auto dir = std::filesystem::temp_directory_path() / ("holdout_remote_config_kv_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "prefs.kv";
   std::filesystem::remove(file);
   {
     KeyValueStore prefs(file);
     remote.SetStore(KeyValueDocumentStore(prefs));
-    remote.Configure(Settings("/ok"));
+    remote.Configure(Settings("/ok", kRoomy));
     remote.FetchConfigs();
     Settle();
     ASSERT_EQ(responses.size(), 1u);
