@@ -30,6 +30,8 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
 
 AnimationSystem& Animator::system() const { return world().System<AnimationSystem>(); }
 
+std::string Animator::Who() const { return "Animator on '" + GetName() + "': "; }
+
 // --- binding ---------------------------------------------------------------------------
 
 void Animator::Awake() {
@@ -80,10 +82,9 @@ void Animator::Rebind() {
 int Animator::Parameter(std::string_view name, ParamType type, const char* op) const {
   if (!controller_) return -1;
   const int index = controller_->FindParameter(AnimatorHash(name));
-  const std::string who = "Animator on '" + GetName() + "': ";
   if (index < 0 || controller_->parameters[static_cast<std::size_t>(index)].name != name) {
     if (system().FirstReport("parameter:" + std::string(name)))
-      Log::Warning(who + "parameter '" + std::string(name) + "' does not exist");
+      Log::Warning(Who() + "parameter '" + std::string(name) + "' does not exist");
     return -1;
   }
   const AnimatorParameter& p = controller_->parameters[static_cast<std::size_t>(index)];
@@ -91,7 +92,7 @@ int Animator::Parameter(std::string_view name, ParamType type, const char* op) c
   const bool readsTrigger = type == ParamType::Bool && p.type == ParamType::Trigger && std::string_view(op) == "GetBool";
   if (p.type != type && !readsTrigger) {
     if (system().FirstReport("parameter type:" + p.name + ":" + op))
-      Log::Warning(who + op + " on parameter '" + p.name + "', which is a " + AnimatorParameterTypeName(p.type));
+      Log::Warning(Who() + op + " on parameter '" + p.name + "', which is a " + AnimatorParameterTypeName(p.type));
     return -1;
   }
   return index;
@@ -102,7 +103,7 @@ int Animator::Parameter(int id, ParamType type, const char* op) const {
   const int index = controller_->FindParameter(id);
   if (index < 0) {
     if (system().FirstReport("parameter id:" + std::to_string(id)))
-      Log::Warning("Animator on '" + GetName() + "': no parameter with hash " + std::to_string(id));
+      Log::Warning(Who() + "no parameter with hash " + std::to_string(id));
     return -1;
   }
   return Parameter(controller_->parameters[static_cast<std::size_t>(index)].name, type, op);
@@ -193,10 +194,9 @@ void Animator::RequestPlay(int layer, int state, float normalizedTime, bool rest
 
 void Animator::PlayByName(std::string_view state, int layer, float normalizedTime, bool restart) {
   if (!controller_) return;
-  const std::string who = "Animator on '" + GetName() + "': ";
   if (layer >= layerCount()) {
     if (system().FirstReport("layer:" + std::to_string(layer)))
-      Log::Warning(who + "layer " + std::to_string(layer) + " does not exist");
+      Log::Warning(Who() + "layer " + std::to_string(layer) + " does not exist");
     return;
   }
   const int first = layer < 0 ? 0 : layer;
@@ -207,7 +207,7 @@ void Animator::PlayByName(std::string_view state, int layer, float normalizedTim
       return;
     }
   if (system().FirstReport("state:" + std::string(state)))
-    Log::Warning(who + "state '" + std::string(state) + "' could not be found");
+    Log::Warning(Who() + "state '" + std::string(state) + "' could not be found");
 }
 
 void Animator::Play(std::string_view state) { PlayByName(state, -1, 0.0f, false); }
@@ -226,7 +226,7 @@ void Animator::Play(int stateHash, int layer) {
       return;
     }
   if (system().FirstReport("state hash:" + std::to_string(stateHash)))
-    Log::Warning("Animator on '" + GetName() + "': no state with hash " + std::to_string(stateHash));
+    Log::Warning(Who() + "no state with hash " + std::to_string(stateHash));
 }
 
 bool Animator::HasState(int layer, int stateHash) const {

@@ -155,6 +155,8 @@ class Animator : public Behaviour {
   void PlayByName(std::string_view state, int layer, float normalizedTime, bool restart);
   AnimatorStateInfo Info(int layer, int state, double time) const;
   AnimationSystem& system() const;
+  // "Animator on '<object>': ", the start of this animator's log lines.
+  std::string Who() const;
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<Value> values_;
