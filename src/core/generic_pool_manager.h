@@ -87,8 +87,11 @@ class GenericPoolManager {
     Touch();
     PoolEntry* entry = Lookup(scriptName);
     if (!entry) return nullptr;
-    if (!entry->preSeeded && entry->poolSize >= 1) entry = Seed(*entry, scriptName);
-    T* instance = entry ? FirstFree(*entry) : nullptr;
+    if (!entry->preSeeded && entry->poolSize >= 1) {
+      entry = Seed(*entry, scriptName);
+      if (!entry) return nullptr;  // the copies' own activation cleared the pools
+    }
+    T* instance = FirstFree(*entry);
     if (!instance) {
       Holdout::Log::Warning("No inactive objects in the pool for " + scriptName + ". Consider increasing pool size.");
       return nullptr;
