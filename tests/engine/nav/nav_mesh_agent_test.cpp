@@ -27,6 +27,7 @@ class AgentLevel : public ::testing::Test {
     Box("ground", {0, -0.5f, 0}, {40, 1, 40});
     Box("wallWest", {-8, 1, 0}, {24, 2, 1});
     Box("wallEast", {14, 1, 0}, {12, 2, 1});
+    Box("block", {14, 1.5f, 14}, {6, 3, 6});  // its top is mesh no agent can reach
     world.CreateGameObject("nav").AddComponent<NavMeshSurface>();
   }
   void Box(const char* name, Vector3 at, Vector3 size) {
@@ -104,6 +105,19 @@ TEST_F(AgentLevel, StoppingDistanceAndIsStoppedHoldTheAgentBack) {
   agent.isStopped = false;
   Run(3.0f);
   EXPECT_LT(Flat(agent.transform().position(), {-10, 0, -2}), 0.3f);
+}
+
+TEST_F(AgentLevel, AnUnreachableDestinationGivesAPartialPathToTheNearestPoint) {
+  NavMeshAgent& agent = Agent({14, 0, 5});
+  world.Step(kFrame);
+  ASSERT_TRUE(agent.SetDestination({14, 3, 14}));
+  Run(8.0f);
+  EXPECT_FALSE(agent.pathPending());
+  EXPECT_EQ(agent.pathStatus(), NavMeshPathStatus::PathPartial);
+  // It waits at the foot of the block, as close as the mesh lets it come.
+  const Vector3 p = agent.transform().position();
+  EXPECT_NEAR(p.y, 0.0f, 0.2f);
+  EXPECT_LT(Flat(p, {14, 0, 14}), 4.5f);
 }
 
 TEST_F(AgentLevel, AnAgentOffTheMeshSaysSoAndCanBeWarpedBack) {
