@@ -17,6 +17,8 @@
 
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_data.h"
+#include "engine/nav/nav_mesh_geometry.h"
 #include "engine/nav/nav_mesh_internal.h"
 #include "engine/nav/nav_mesh_system.h"
 #include "engine/physics/box_collider.h"
@@ -253,6 +255,19 @@ void BM_CalculatePath(benchmark::State& state) {
   Report(state, ours, raw, queries);
 }
 BENCHMARK(BM_CalculatePath)->Unit(benchmark::kMillisecond);
+
+// The 100 x 100 m level of 1,000 colliders as navigation geometry.
+void BM_BuildNavMesh(benchmark::State& state) {
+  Level& level = SharedLevel();
+  NavMeshGeometry geometry;
+  geometry.CollectColliders(level.world);
+  NavMeshBuildReport report;
+  for (auto _ : state) benchmark::DoNotOptimize(NavMeshData::Build(geometry, NavMeshSettings{}, report));
+  state.counters["polygons"] = report.polygons;
+  state.counters["tiles"] = report.tiles;
+  state.counters["build_ms"] = report.milliseconds;
+}
+BENCHMARK(BM_BuildNavMesh)->Unit(benchmark::kMillisecond);
 
 // 500 agents chasing a target that circles the arena, re-targeted every
 // frame as the enemies chase the player; one iteration is one frame.
