@@ -155,7 +155,7 @@ void AdNetworkSimulator::AfterInit(std::function<void(bool ok)> fn, BeforeInit b
   fn(initState_ == InitState::Succeeded || (notStarted && before == BeforeInit::Proceed));
 }
 
-const AdErrorSpec& AdNetworkSimulator::initError() const {
+const ProfileError& AdNetworkSimulator::initError() const {
   return profile_.init.error ? *profile_.init.error : stock_.initFailed;
 }
 

@@ -27,12 +27,12 @@ namespace Holdout::Services {
 // neither an ad nor an error.
 struct LoadScript {
   bool fill = true;
-  AdErrorSpec error;
+  ProfileError error;
   std::optional<double> latency;  // [s] unset: the profile's range
   bool nullResult = false;
 
   static LoadScript Fill() { return LoadScript{}; }
-  static LoadScript Fail(AdErrorSpec e) { return LoadScript{false, std::move(e), std::nullopt, false}; }
+  static LoadScript Fail(ProfileError e) { return LoadScript{false, std::move(e), std::nullopt, false}; }
 };
 
 // How a show ends.
@@ -42,14 +42,14 @@ const char* ShowEndingName(ShowEnding ending);
 // A forced result for the next show of a ready ad of a format (tests).
 struct ShowScript {
   ShowEnding ending = ShowEnding::Completed;
-  AdErrorSpec error;                   // when Failed
+  ProfileError error;                   // when Failed
   std::optional<double> duration;      // [s] unset: the profile's range
   bool click = false;
 
   static ShowScript Complete() { return ShowScript{}; }
   static ShowScript Skip() { return ShowScript{ShowEnding::Skipped, {}, std::nullopt, false}; }
   static ShowScript Undetermined() { return ShowScript{ShowEnding::Undetermined, {}, std::nullopt, false}; }
-  static ShowScript Fail(AdErrorSpec e) { return ShowScript{ShowEnding::Failed, std::move(e), std::nullopt, false}; }
+  static ShowScript Fail(ProfileError e) { return ShowScript{ShowEnding::Failed, std::move(e), std::nullopt, false}; }
 };
 
 enum class InitState { NotStarted, InProgress, Succeeded, Failed };
@@ -77,26 +77,26 @@ class AdNetworkSimulator {
 
   // The errors a network reports for situations the profile does not script.
   struct StockErrors {
-    AdErrorSpec noFill;          // a load that did not fill, when the profile lists no load errors
-    AdErrorSpec display;         // a show that failed, when the profile lists no show errors
-    AdErrorSpec offline;         // a load while the device is offline
-    AdErrorSpec invalidUnit;     // a load of a malformed unit identifier
-    AdErrorSpec notInitialized;  // a call that needs a started SDK
-    AdErrorSpec initFailed;      // a failed initialisation, when the profile gives no error
+    ProfileError noFill;          // a load that did not fill, when the profile lists no load errors
+    ProfileError display;         // a show that failed, when the profile lists no show errors
+    ProfileError offline;         // a load while the device is offline
+    ProfileError invalidUnit;     // a load of a malformed unit identifier
+    ProfileError notInitialized;  // a call that needs a started SDK
+    ProfileError initFailed;      // a failed initialisation, when the profile gives no error
   };
 
  protected:
   struct LoadDecision {
     bool fill = true;
     bool nullResult = false;
-    AdErrorSpec error;
+    ProfileError error;
     double latency = 0.0;
     bool click = false;           // banners: the player clicks the shown ad
     std::int64_t revenueMicros = 0;
   };
   struct ShowDecision {
     ShowEnding ending = ShowEnding::Completed;
-    AdErrorSpec error;
+    ProfileError error;
     double duration = 0.0;
     bool click = false;
     std::int64_t revenueMicros = 0;
@@ -129,7 +129,7 @@ class AdNetworkSimulator {
   // known; before it was requested, acts as `before` says. `fn` may run
   // inside the caller's call, so it must only post (never call game code).
   void AfterInit(std::function<void(bool ok)> fn, BeforeInit before);
-  const AdErrorSpec& initError() const;
+  const ProfileError& initError() const;
 
   // Const so that readiness queries can be recorded too.
   void RecordCall(std::optional<AdFormat> format, std::string operation, std::string unitId, CallOutcome outcome,
@@ -139,7 +139,7 @@ class AdNetworkSimulator {
   AdCounters& counters(AdFormat format) { return ctx_.log.counters(network_, format); }
 
   // "<code> <message>" for the call log; the code as the network names it.
-  std::string Describe(const AdErrorSpec& e) const { return CodeName(e.code) + " " + e.message; }
+  std::string Describe(const ProfileError& e) const { return CodeName(e.code) + " " + e.message; }
   virtual std::string CodeName(int code) const { return std::to_string(code); }
 
  private:

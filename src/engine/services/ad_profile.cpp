@@ -94,19 +94,19 @@ class Parser {
     return true;
   }
 
-  bool Error(const Json& v, const std::string& path, AdNetwork network, ErrorKind kind, AdErrorSpec& out) {
+  bool Error(const Json& v, const std::string& path, AdNetwork network, ErrorKind kind, ProfileError& out) {
     if (!v.is_object()) return Fail(path, "expected an object with \"code\" and \"message\"");
     if (!OnlyMembers(v, path, {"code", "message"})) return false;
     if (!v.contains("code")) return Fail(Join(path, "code"), "missing");
     if (!v.contains("message")) return Fail(Join(path, "message"), "missing");
-    AdErrorSpec spec;
+    ProfileError entry;
     const Json& code = v["code"];
     const std::string codePath = Join(path, "code");
     if (network == AdNetwork::AdMob) {
       if (!code.is_number_integer() || code.get<std::int64_t>() < std::numeric_limits<int>::min() ||
           code.get<std::int64_t>() > std::numeric_limits<int>::max())
         return Fail(codePath, "expected an integer error code");
-      spec.code = code.get<int>();
+      entry.code = code.get<int>();
     } else {
       if (!code.is_string()) return Fail(codePath, "expected an error name");
       const std::string& name = code.get_ref<const std::string&>();
@@ -121,20 +121,20 @@ class Parser {
         parsed = static_cast<int>(*c);
       }
       if (!parsed) return Fail(codePath, "unknown error name \"" + name + "\" for this network and step");
-      spec.code = *parsed;
+      entry.code = *parsed;
     }
-    if (!Text(v["message"], Join(path, "message"), spec.message, kMaxMessageLength)) return false;
-    out = std::move(spec);
+    if (!Text(v["message"], Join(path, "message"), entry.message, kMaxMessageLength)) return false;
+    out = std::move(entry);
     return true;
   }
 
   bool ErrorList(const Json& v, const std::string& path, AdNetwork network, ErrorKind kind,
-                 std::vector<AdErrorSpec>& out) {
+                 std::vector<ProfileError>& out) {
     if (!v.is_array() || v.size() > kMaxErrorsPerList)
       return Fail(path, "expected an array of at most " + std::to_string(kMaxErrorsPerList) + " errors");
-    std::vector<AdErrorSpec> list;
+    std::vector<ProfileError> list;
     for (std::size_t i = 0; i < v.size(); ++i) {
-      AdErrorSpec e;
+      ProfileError e;
       if (!Error(v[i], path + "[" + std::to_string(i) + "]", network, kind, e)) return false;
       list.push_back(std::move(e));
     }
@@ -237,7 +237,7 @@ class Parser {
       if (i.contains("failureRate") && !Rate(i["failureRate"], Join(ip, "failureRate"), p.init.failureRate))
         return false;
       if (i.contains("error")) {
-        AdErrorSpec e;
+        ProfileError e;
         if (!Error(i["error"], Join(ip, "error"), network, ErrorKind::Init, e)) return false;
         p.init.error = std::move(e);
       }

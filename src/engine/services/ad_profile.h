@@ -47,7 +47,7 @@ bool NetworkServes(AdNetwork network, AdFormat format);
 
 // An error a network reports: its code (the enum value for AppLovin and Unity
 // Ads) and message.
-struct AdErrorSpec {
+struct ProfileError {
   int code = 0;
   std::string message;
 };
@@ -71,14 +71,14 @@ struct FormatProfile {
   std::string currency = "USD";
   std::string rewardType = "Reward";   // rewarded formats: what the earned reward carries
   double rewardAmount = 1.0;
-  std::vector<AdErrorSpec> loadErrors;  // a failed load reports one of these; empty: the network's no-fill error
-  std::vector<AdErrorSpec> showErrors;  // a failed show reports one of these; empty: the network's display error
+  std::vector<ProfileError> loadErrors;  // a failed load reports one of these; empty: the network's no-fill error
+  std::vector<ProfileError> showErrors;  // a failed show reports one of these; empty: the network's display error
 };
 
 struct InitProfile {
   Span delay{0.1, 0.1};     // [s] from the initialisation call to its completion
   double failureRate = 0.0;  // [0, 1]
-  std::optional<AdErrorSpec> error;  // reported when initialisation fails; unset: the network's default
+  std::optional<ProfileError> error;  // reported when initialisation fails; unset: the network's default
 };
 
 struct NetworkProfile {

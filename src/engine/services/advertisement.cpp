@@ -75,9 +75,9 @@ void Advertisement::Initialize(const std::string& gameId, bool testMode, IUnityA
       if (auto* l = held.Get()) l->OnInitializationComplete();
       return;
     }
-    const AdErrorSpec error =
+    const ProfileError error =
         validId ? initError()
-                : AdErrorSpec{static_cast<int>(UnityAdsInitializationError::INVALID_ARGUMENT), "Game ID is invalid"};
+                : ProfileError{static_cast<int>(UnityAdsInitializationError::INVALID_ARGUMENT), "Game ID is invalid"};
     const auto kind = static_cast<UnityAdsInitializationError>(error.code);
     RecordEvent(std::nullopt, "OnInitializationFailed", gameId_, std::string(ToString(kind)) + " " + error.message);
     if (auto* l = held.Get()) l->OnInitializationFailed(kind, error.message);
@@ -117,7 +117,7 @@ void Advertisement::Load(const std::string& placementId, IUnityAdsLoadListener* 
             if (auto* l = held.Get()) l->OnUnityAdsAdLoaded(placementId);
             return;
           }
-          const AdErrorSpec& error = initOk ? d.error : stock().notInitialized;
+          const ProfileError& error = initOk ? d.error : stock().notInitialized;
           const auto kind = static_cast<UnityAdsLoadError>(error.code);
           ++counters(format).loadFailures;
           RecordEvent(format, "OnUnityAdsFailedToLoad", placementId, std::string(ToString(kind)) + " " + error.message);
@@ -227,7 +227,7 @@ void UnityBanner::Load(const std::string& placementId, BannerLoadOptions options
             MaybeRecordImpression(generation_);
             return;
           }
-          const AdErrorSpec& error = initOk ? d.error : ads_.stock().notInitialized;
+          const ProfileError& error = initOk ? d.error : ads_.stock().notInitialized;
           ++ads_.counters(AdFormat::Banner).loadFailures;
           ads_.RecordEvent(AdFormat::Banner, "Banner.errorCallback", placementId, error.message);
           if (alive && options.errorCallback) options.errorCallback(error.message);

@@ -8,7 +8,7 @@ namespace Holdout::Services {
 namespace {
 
 AdNetworkSimulator::StockErrors MaxStockErrors() {
-  auto e = [](MaxErrorCode c, const char* m) { return AdErrorSpec{static_cast<int>(c), m}; };
+  auto e = [](MaxErrorCode c, const char* m) { return ProfileError{static_cast<int>(c), m}; };
   return {
       e(MaxErrorCode::NoFill, "No Fill"),
       e(MaxErrorCode::AdDisplayFailed, "Ad display failed"),

@@ -165,8 +165,8 @@ class MaxSdk : public MaxSdkBase, public AdNetworkSimulator {
   MaxSdkCallbacks::FullScreen& FullScreenEvents(AdFormat format);
   MaxSdkCallbacks::AdView& ViewEvents(AdFormat format);
   AdInfo MakeInfo(AdFormat format, const std::string& unit, std::int64_t revenueMicros) const;
-  static ErrorInfo MakeError(const AdErrorSpec& spec) {
-    return ErrorInfo{static_cast<MaxErrorCode>(spec.code), spec.message};
+  static ErrorInfo MakeError(const ProfileError& entry) {
+    return ErrorInfo{static_cast<MaxErrorCode>(entry.code), entry.message};
   }
 
   void LoadFullScreen(AdFormat format, const std::string& unit, const char* operation);

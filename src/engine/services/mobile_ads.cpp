@@ -347,10 +347,10 @@ ResponseInfo MobileAds::NextResponse(const std::string& unitId) {
   return ResponseInfo{"sim-admob-" + std::to_string(nextResponse_++), kAdapter, unitId};
 }
 
-LoadAdError MobileAds::MakeLoadError(const AdErrorSpec& spec, const std::string& unitId) {
+LoadAdError MobileAds::MakeLoadError(const ProfileError& entry, const std::string& unitId) {
   LoadAdError e;
-  e.code = spec.code;
-  e.message = spec.message;
+  e.code = entry.code;
+  e.message = entry.message;
   e.response = ResponseInfo{{}, {}, unitId};
   return e;
 }

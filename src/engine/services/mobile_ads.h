@@ -342,7 +342,7 @@ class MobileAds : public AdNetworkSimulator {
   BannerSlot* Banner(std::uint32_t index) const;
   FullScreenSlot* FullScreen(std::uint32_t index) const;
   ResponseInfo NextResponse(const std::string& unitId);
-  LoadAdError MakeLoadError(const AdErrorSpec& spec, const std::string& unitId);
+  LoadAdError MakeLoadError(const ProfileError& entry, const std::string& unitId);
 
   void LoadBanner(std::uint32_t index);
   void SetBannerVisible(std::uint32_t index, bool visible);
