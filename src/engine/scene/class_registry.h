@@ -289,6 +289,15 @@ struct FieldCodec<std::shared_ptr<A>> {
       std::string error;
       doc = ctx.LoadAssetDocument(j.get<std::string>(), error);
       if (!error.empty()) return error;
+      // An asset file names its format; a record type that declares one
+      // (static constexpr const char* kFormat) insists on it.
+      if (doc.is_object() && doc.contains("format")) {
+        if constexpr (requires { A::kFormat; }) {
+          if (doc["format"] != A::kFormat)
+            return ctx.path + ": asset " + j.get<std::string>() + ": expected format \"" + A::kFormat + "\"";
+        }
+        doc.erase("format");
+      }
     }
     auto asset = std::make_shared<A>();
     if (auto err = FieldCodec<A>::Load(*asset, doc, ctx); !err.empty()) return err;

@@ -15,6 +15,7 @@ namespace Holdout {
 
 class Transform;
 class Collider;
+class Behaviour;
 
 class Component : public Object {
   HOLDOUT_CLASS(Component, Object)
@@ -36,10 +37,14 @@ class Component : public Object {
   // whether or not the object is active: the moment a component "exists".
   virtual void OnAttached() {}
 
+  // This component as a behaviour, or null; known from the moment it is attached.
+  Behaviour* asBehaviour() const { return behaviour_; }
+
  private:
   friend class World;
   friend class GameObject;
   GameObject* gameObject_ = nullptr;
+  Behaviour* behaviour_ = nullptr;
 };
 
 // Which per-frame calls a behaviour class overrides, so the world only

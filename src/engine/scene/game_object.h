@@ -60,6 +60,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool dontDestroyOnLoad_ = false;
+  std::size_t ownerIndex_ = 0;  // place in the world's owning storage
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };

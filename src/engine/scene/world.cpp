@@ -24,7 +24,7 @@ World::World() : slots_(this) {}
 World::~World() {
   const auto listeners = teardownListeners_;
   for (const auto& [id, fn] : listeners) fn(*this);
-  for (GameObject* root : RootObjects()) DestroyNow(*root);
+  DestroyRoots(false);
   for (auto& task : routines_)
     if (task->top) task->top.destroy();
   routines_.clear();
@@ -69,6 +69,7 @@ GameObject& World::CreateGameObject(std::string name) {
   Register(*t);
   ref.transform_ = t.get();
   ref.components_.push_back(std::move(t));
+  ref.ownerIndex_ = objects_.size();
   objects_.push_back(std::move(go));
   ++liveObjects_;
   if (!dormant_) ActivateTree(ref);
@@ -78,10 +79,11 @@ GameObject& World::CreateGameObject(std::string name) {
 void World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.gameObject_ = &go;
+  ref.behaviour_ = dynamic_cast<Behaviour*>(&ref);
   Register(ref);
   go.components_.push_back(std::move(c));
   ref.OnAttached();
-  auto* b = dynamic_cast<Behaviour*>(&ref);
+  Behaviour* b = ref.behaviour_;
   if (!b || dormant_ || !go.activeInHierarchy_) return;
   b->awoken_ = true;
   b->Awake();
@@ -130,7 +132,8 @@ void World::ActivateTree(GameObject& root) {
     std::vector<ObjectRef> comps;
     for (const auto& c : go->components_) comps.emplace_back(c.get());
     for (const ObjectRef& cref : comps) {
-      auto* b = dynamic_cast<Behaviour*>(cref.Get());
+      const auto* c = static_cast<Component*>(cref.Get());
+      Behaviour* b = c ? c->behaviour_ : nullptr;
       if (!b || !b->IsAlive() || !go->activeInHierarchy_) continue;
       if (!b->awoken_) {
         b->awoken_ = true;
@@ -157,7 +160,8 @@ void World::DeactivateTree(GameObject& root) {
     std::vector<ObjectRef> comps;
     for (const auto& c : go->components_) comps.emplace_back(c.get());
     for (const ObjectRef& cref : comps)
-      if (auto* b = dynamic_cast<Behaviour*>(cref.Get()); b && b->enabledCalled_) DisableBehaviour(*b);
+      if (const auto* c = static_cast<Component*>(cref.Get()); c && c->behaviour_ && c->behaviour_->enabledCalled_)
+        DisableBehaviour(*c->behaviour_);
   }
 }
 
@@ -380,7 +384,7 @@ void World::DestroyNow(GameObject& root) {
     if (!go) continue;
     go->destroyRequested_ = true;
     for (const auto& c : go->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c.get());
+      Behaviour* b = c->behaviour_;
       if (!b) continue;
       StopRoutines(*b, RoutineSet::All);
       RemoveFromLists(*b);
@@ -402,9 +406,17 @@ void World::DestroyNow(GameObject& root) {
     Unregister(*go);
     --liveObjects_;
   }
-  for (auto& owned : objects_)
-    if (owned && owned->destroyRequested_ && std::find(tree.begin(), tree.end(), owned.get()) != tree.end())
-      owned.reset();
+  for (GameObject* go : tree) objects_[go->ownerIndex_].reset();
+  objectsDirty_ = true;
+}
+
+void World::DestroyRoots(bool keepPersistent) {
+  // By handle: a callback of one root may destroy another.
+  std::vector<ObjectRef> roots;
+  for (GameObject* root : RootObjects())
+    if (!keepPersistent || !root->dontDestroyOnLoad_) roots.emplace_back(root);
+  for (const ObjectRef& r : roots)
+    if (auto* go = static_cast<GameObject*>(r.Get())) DestroyNow(*go);
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -509,7 +521,14 @@ void World::Step(float unscaledDeltaTime) {
     if (!error.empty()) Log::Error(error);
   }
   CompactLists();
+  CompactObjects();
+}
+
+void World::CompactObjects() {
+  if (!objectsDirty_) return;
   std::erase(objects_, nullptr);
+  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->ownerIndex_ = i;
+  objectsDirty_ = false;
 }
 
 // --- routines ---------------------------------------------------------------------
@@ -637,8 +656,7 @@ void World::DoLoadScene(const std::string& name, std::string& error) {
     error = "Scene '" + name + "' couldn't be loaded because it is not registered";
     return;
   }
-  for (GameObject* root : RootObjects())
-    if (!root->dontDestroyOnLoad_) DestroyNow(*root);
+  DestroyRoots(true);
   ProcessDestroys(true);
 
   const std::size_t before = objects_.size();

@@ -169,11 +169,13 @@ class World {
   void RunPendingStarts();
   void RunPhase(int list, void (Behaviour::*fn)());
   void CompactLists();
+  void CompactObjects();
   void RunRoutines();
   void Resume(RoutineTask& task);
   void FinishTask(RoutineTask& task);
   void ProcessDestroys(bool all);
   void DestroyNow(GameObject& go);
+  void DestroyRoots(bool keepPersistent);
   void DestroyComponentNow(Component& c);
   void DoLoadScene(const std::string& name, std::string& error);
   GameObject& CloneTree(const GameObject& src, Transform* parent,
@@ -186,6 +188,7 @@ class World {
   // Owning storage of every object in creation order; destroyed entries are
   // null until the end of the frame compacts them away.
   std::vector<std::unique_ptr<GameObject>> objects_;
+  bool objectsDirty_ = false;
   std::size_t liveObjects_ = 0;
   Time time_;
   double fixedAccumulator_ = 0.0;
