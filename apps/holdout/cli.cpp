@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "brain_command.h"
+#include "navmesh_command.h"
 #include "run_command.h"
 
 namespace HoldoutApp {
@@ -14,6 +16,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.require_subcommand(1);
   int exitCode = 0;
   AddRunCommand(app, out, err, exitCode);
+  AddNavmeshCommand(app, out, err, exitCode);
+  AddBrainCommand(app, out, err, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
