@@ -9,15 +9,12 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include <nlohmann/json.hpp>
-
+#include "ai/model/json_document.h"
 #include "ai/model/json_writer.h"
 
 namespace Flintmarch::AI {
 
 namespace {
-
-using nlohmann::json;
 
 // --------------------------------------------------------------------------
 // Writing
@@ -27,6 +24,10 @@ class BrainWriter {
   explicit BrainWriter(int indent) : w_(indent) {}
 
   std::string Write(const Brain& b) {
+    // About what a node with its triggers takes, so the text rarely has to grow.
+    const std::size_t objects = b.Actions.Count() + b.Expressions.Count() + b.Extensions.Count() +
+                                b.Comments.Count() + b.Variables.Count() + b.NodeTriggers.Count();
+    w_.Reserve(4096 + objects * 1024);
     w_.BeginObject();
     w_.Key("format");
     w_.String(kBrainFormat);
@@ -302,63 +303,20 @@ class BrainWriter {
 // --------------------------------------------------------------------------
 // Reading
 
-// Scans the text once for nesting depth before it is parsed, so that no
-// deeply nested document reaches the parser or the tree's destructor.
-bool WithinDepth(std::string_view text, int maxDepth) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-// Locates a syntax error: the parser's own message and byte offset.
-class ErrorLocator : public nlohmann::json_sax<json> {
- public:
-  std::string message;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    message = ex.what();
-    return false;
-  }
-};
-
 class BrainReader {
  public:
   explicit BrainReader(std::string source) : source_(std::move(source)) {}
 
   const std::string& error() const { return error_; }
 
-  bool Read(const json& doc, Brain& b) {
+  bool Read(JsonValue doc, Brain& b) {
     if (!doc.is_object()) return Fail("expected a brain document (an object)");
     Obj o(doc);
-    const json* format = o.Get("format");
+    JsonValue format = o.Get("format");
     {
       Scope s(*this, "format");
       if (!format) return Fail(std::string("expected \"") + kBrainFormat + "\"");
-      if (!format->is_string() || format->get_ref<const std::string&>() != kBrainFormat)
+      if (!format.is_string() || format.string() != kBrainFormat)
         return Fail(std::string("expected \"") + kBrainFormat + "\"");
     }
     // The counter first: every map key is checked against it.
@@ -395,32 +353,32 @@ class BrainReader {
               Field(o, "SearchIfFindDeathWithNoTarget", b.SearchIfFindDeathWithNoTarget);
     if (!ok) return false;
     maxId_ = b._id;
-    if (const json* layers = o.Get("Layers")) {
+    if (JsonValue layers = o.Get("Layers")) {
       Scope s(*this, "Layers");
-      if (!layers->is_null()) {
-        if (!layers->is_array()) return Fail("expected an array of layers");
-        b.Layers.reserve(layers->size());
-        for (std::size_t i = 0; i < layers->size(); ++i) {
+      if (!layers.is_null()) {
+        if (!layers.is_array()) return Fail("expected an array of layers");
+        b.Layers.reserve(layers.size());
+        for (std::size_t i = 0; i < layers.size(); ++i) {
           Scope e(*this, i);
           b.Layers.emplace_back();
-          if (!ReadLayer((*layers)[i], b.Layers.back())) return false;
+          if (!ReadLayer(layers[i], b.Layers.back())) return false;
         }
       }
     }
-    ok = Map(o, "Actions", b.Actions, [this](const json& j, ActionNode& n) { return ReadAction(j, n); }) &&
-         Map(o, "Variables", b.Variables, [this](const json& j, Variable& v) { return ReadVariable(j, v); }) &&
+    ok = Map(o, "Actions", b.Actions, [this](JsonValue j, ActionNode& n) { return ReadAction(j, n); }) &&
+         Map(o, "Variables", b.Variables, [this](JsonValue j, Variable& v) { return ReadVariable(j, v); }) &&
          Map(o, "Expressions", b.Expressions,
-             [this](const json& j, ExpressionNode& n) { return ReadNode(j, n, [](Obj&) { return true; }); }) &&
+             [this](JsonValue j, ExpressionNode& n) { return ReadNode(j, n, [](Obj&) { return true; }); }) &&
          Map(o, "Extensions", b.Extensions,
-             [this](const json& j, ExtensionNode& n) {
+             [this](JsonValue j, ExtensionNode& n) {
                return ReadNode(j, n, [&](Obj& no) { return Field(no, "Owner", n.Owner); });
              }) &&
          Map(o, "Comments", b.Comments,
-             [this](const json& j, CommentNode& n) {
+             [this](JsonValue j, CommentNode& n) {
                return ReadNode(j, n, [&](Obj& no) { return Field(no, "Text", n.Text); });
              }) &&
-         Map(o, "Triggers", b.Triggers, [this](const json& j, Trigger& t) { return ReadTrigger(j, t); }) &&
-         Map(o, "NodeTriggers", b.NodeTriggers, [this](const json& j, NodeTrigger& t) { return ReadNodeTrigger(j, t); });
+         Map(o, "Triggers", b.Triggers, [this](JsonValue j, Trigger& t) { return ReadTrigger(j, t); }) &&
+         Map(o, "NodeTriggers", b.NodeTriggers, [this](JsonValue j, NodeTrigger& t) { return ReadNodeTrigger(j, t); });
     if (!ok || !Done(o)) return false;
     return CheckParents(b);
   }
@@ -448,28 +406,38 @@ class BrainReader {
   // for (a misspelt field) is reported.
   class Obj {
    public:
-    explicit Obj(const json& j) : j_(j) {}
-    const json* Get(const char* key) {
-      if (asked_ < asked.size()) asked[asked_++] = key;
-      const auto it = j_.find(key);
-      if (it == j_.end()) return nullptr;
-      ++found_;
-      return &*it;
-    }
-    bool AllKnown() const { return found_ == j_.size(); }
-    // The first key that was not asked for.
-    std::string Unknown() const {
-      for (auto it = j_.begin(); it != j_.end(); ++it) {
-        bool known = false;
-        for (std::size_t i = 0; i < asked_ && !known; ++i) known = it.key() == asked[i];
-        if (!known) return it.key();
+    explicit Obj(JsonValue j) : j_(j), n_(j.size()) {}
+    // Fields are usually asked for in the order they are stored, so the
+    // search starts just after the last key found.
+    JsonValue Get(const char* key) {
+      if (asked_ < asked_keys_.size()) asked_keys_[asked_++] = key;
+      const std::string_view k(key);
+      for (std::size_t step = 0; step < n_; ++step) {
+        const std::size_t i = (cursor_ + step) % n_;
+        if (j_.key(i) == k) {
+          cursor_ = i + 1;
+          ++found_;
+          return j_.value(i);
+        }
       }
       return {};
     }
-    std::array<const char*, 64> asked{};
+    bool AllKnown() const { return found_ == n_; }
+    // The first key that was not asked for.
+    std::string Unknown() const {
+      for (std::size_t i = 0; i < n_; ++i) {
+        bool known = false;
+        for (std::size_t a = 0; a < asked_ && !known; ++a) known = j_.key(i) == asked_keys_[a];
+        if (!known) return std::string(j_.key(i));
+      }
+      return {};
+    }
 
    private:
-    const json& j_;
+    JsonValue j_;
+    std::size_t n_;
+    std::size_t cursor_ = 0;
+    std::array<const char*, 48> asked_keys_;
     std::size_t asked_ = 0;
     std::size_t found_ = 0;
   };
@@ -499,36 +467,36 @@ class BrainReader {
   }
 
   // --- Scalars.
-  bool Read(const json& j, bool& out) {
+  bool Read(JsonValue j, bool& out) {
     if (!j.is_boolean()) return Fail("expected a boolean");
-    out = j.get<bool>();
+    out = j.get_bool();
     return true;
   }
-  bool Read(const json& j, float& out) {
+  bool Read(JsonValue j, float& out) {
     if (j.is_number()) {
-      const double d = j.get<double>();
+      const double d = j.get_double();
       // Anything beyond this would not round to a finite float.
       if (!(std::fabs(d) < 3.4028235677973366e+38)) return Fail("expected a number within the float range");
       out = static_cast<float>(d);
       return true;
     }
     if (j.is_string()) {
-      const std::string& s = j.get_ref<const std::string&>();
+      const std::string_view s = j.string();
       if (s == "NaN") return out = std::nanf(""), true;
       if (s == "Infinity") return out = INFINITY, true;
       if (s == "-Infinity") return out = -INFINITY, true;
     }
     return Fail("expected a number (or \"NaN\", \"Infinity\", \"-Infinity\")");
   }
-  bool Read(const json& j, std::int32_t& out) {
+  bool Read(JsonValue j, std::int32_t& out) {
     if (j.is_number_unsigned()) {
-      const auto u = j.get<std::uint64_t>();
+      const auto u = j.get_uint64();
       if (u > static_cast<std::uint64_t>(INT32_MAX)) return Fail("expected a 32-bit integer");
       out = static_cast<std::int32_t>(u);
       return true;
     }
     if (j.is_number_integer()) {
-      const auto i = j.get<std::int64_t>();
+      const auto i = j.get_int64();
       if (i < INT32_MIN || i > INT32_MAX) return Fail("expected a 32-bit integer");
       out = static_cast<std::int32_t>(i);
       return true;
@@ -537,19 +505,19 @@ class BrainReader {
   }
   template <class E>
     requires std::is_enum_v<E>
-  bool Read(const json& j, E& out) {
+  bool Read(JsonValue j, E& out) {
     std::int32_t n = 0;
     if (!Read(j, n)) return false;
     out = static_cast<E>(n);
     return true;
   }
-  bool Read(const json& j, std::string& out) {
+  bool Read(JsonValue j, std::string& out) {
     if (j.is_null()) return out.clear(), true;
     if (!j.is_string()) return Fail("expected a string");
-    out = j.get_ref<const std::string&>();
+    out.assign(j.string());
     return true;
   }
-  bool Floats(const json& j, float* out, std::size_t n, const char* expected) {
+  bool Floats(JsonValue j, float* out, std::size_t n, const char* expected) {
     if (!j.is_array() || j.size() != n) return Fail(expected);
     for (std::size_t i = 0; i < n; ++i) {
       Scope s(*this, i);
@@ -557,19 +525,19 @@ class BrainReader {
     }
     return true;
   }
-  bool Read(const json& j, Holdout::Vector2& v) {
+  bool Read(JsonValue j, Holdout::Vector2& v) {
     float f[2];
     if (!Floats(j, f, 2, "expected [x, y]")) return false;
     v = {f[0], f[1]};
     return true;
   }
-  bool Read(const json& j, Holdout::Vector3& v) {
+  bool Read(JsonValue j, Holdout::Vector3& v) {
     float f[3];
     if (!Floats(j, f, 3, "expected [x, y, z]")) return false;
     v = {f[0], f[1], f[2]};
     return true;
   }
-  bool Read(const json& j, Rect& r) {
+  bool Read(JsonValue j, Rect& r) {
     float f[4];
     if (!Floats(j, f, 4, "expected [x, y, width, height]")) return false;
     r = {f[0], f[1], f[2], f[3]};
@@ -577,35 +545,35 @@ class BrainReader {
   }
   template <class R>
     requires std::is_same_v<R, VariableReference> || std::is_same_v<R, TriggerReference>
-  bool Read(const json& j, R& r) {
+  bool Read(JsonValue j, R& r) {
     if (!j.is_object()) return Fail("expected {\"ID\": identifier}");
     Obj o(j);
     return Field(o, "ID", r.ID) && Done(o);
   }
-  bool Read(const json& j, TriggerValue& v) {
+  bool Read(JsonValue j, TriggerValue& v) {
     if (!j.is_object()) return Fail("expected a trigger value {\"Name\", \"Type\"}");
     Obj o(j);
     return Field(o, "Name", v.Name) && Field(o, "Type", v.Type) && Done(o);
   }
-  bool Read(const json& j, Value& v) {
+  bool Read(JsonValue j, Value& v) {
     if (!j.is_object()) return Fail("expected a value (an object)");
     Obj o(j);
     if (!Field(o, "Type", v.Type) || !Field(o, "ID", v.ID) || !Field(o, "Vector", v.Vector)) return false;
-    if (const json* obj = o.Get("Object"); obj && !obj->is_null()) {
+    if (JsonValue obj = o.Get("Object"); obj && !obj.is_null()) {
       Scope s(*this, "Object");
       return Fail("expected null (a brain stores no engine objects)");
     }
     if (!Field(o, "Text", v.Text)) return false;
-    if (const json* a = o.Get("Array"); a && !a->is_null()) {
+    if (JsonValue a = o.Get("Array"); a && !a.is_null()) {
       Scope s(*this, "Array");
       auto list = std::make_shared<ValueList>();
-      if (!Read(*a, *list)) return false;
+      if (!Read(a, *list)) return false;
       v.Array = std::move(list);
     }
     return Field(o, "SubType", v.SubType) && Field(o, "LocalEditorRect", v.LocalEditorRect) && Done(o);
   }
   template <class T>
-  bool Read(const json& j, std::vector<T>& out) {
+  bool Read(JsonValue j, std::vector<T>& out) {
     out.clear();
     if (j.is_null()) return true;
     if (!j.is_array()) return Fail("expected an array");
@@ -616,7 +584,7 @@ class BrainReader {
     }
     return true;
   }
-  bool Read(const json& j, std::optional<ValueList>& out) {
+  bool Read(JsonValue j, std::optional<ValueList>& out) {
     out.reset();
     if (j.is_null()) return true;
     out.emplace();
@@ -626,10 +594,10 @@ class BrainReader {
   // A missing field keeps its default.
   template <class T>
   bool Field(Obj& o, const char* key, T& out) {
-    const json* v = o.Get(key);
+    JsonValue v = o.Get(key);
     if (!v) return true;
     Scope s(*this, key);
-    return Read(*v, out);
+    return Read(v, out);
   }
 
   // --- Records.
@@ -653,61 +621,61 @@ class BrainReader {
   }
 
   template <class F>
-  bool ReadNode(const json& j, LayerNode& n, F own) {
+  bool ReadNode(JsonValue j, LayerNode& n, F own) {
     if (!j.is_object()) return Fail("expected a node (an object)");
     Obj o(j);
     return LayerNodeFields(o, n) && own(o) && Done(o);
   }
 
-  bool ReadTriggered(const json& j, TriggeredNode& n) {
+  bool ReadTriggered(JsonValue j, TriggeredNode& n) {
     return ReadNode(j, n, [&](Obj& o) { return Field(o, "Triggers", n.Triggers); });
   }
-  bool ReadEntry(const json& j, EntryNode& n) {
+  bool ReadEntry(JsonValue j, EntryNode& n) {
     return ReadNode(j, n, [&](Obj& o) { return Field(o, "Triggers", n.Triggers) && Field(o, "Init", n.Init); });
   }
 
   template <class N, class F>
   bool PseudoNode(Obj& o, const char* key, std::unique_ptr<N>& out, F read) {
-    const json* j = o.Get(key);
-    if (!j || j->is_null()) return true;
+    JsonValue j = o.Get(key);
+    if (!j || j.is_null()) return true;
     Scope s(*this, key);
     out = std::make_unique<N>();
-    return read(*j, *out);
+    return read(j, *out);
   }
 
-  bool ReadAction(const json& j, ActionNode& n) {
+  bool ReadAction(JsonValue j, ActionNode& n) {
     return ReadNode(j, n, [&](Obj& o) {
       return Field(o, "Triggers", n.Triggers) && Field(o, "Name", n.Name) &&
              Field(o, "HasLimitedTime", n.HasLimitedTime) && Field(o, "TimeLimit", n.TimeLimit) &&
              Field(o, "TimeOutTrigger", n.TimeOutTrigger) && Field(o, "SuccessTrigger", n.SuccessTrigger) &&
              Field(o, "FailureTrigger", n.FailureTrigger) && Field(o, "Extensions", n.Extensions) &&
-             PseudoNode(o, "Entry", n.Entry, [this](const json& e, EntryNode& x) { return ReadEntry(e, x); }) &&
-             PseudoNode(o, "Any", n.Any, [this](const json& e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
-             PseudoNode(o, "Exit", n.Exit, [this](const json& e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
-             PseudoNode(o, "Fail", n.Fail, [this](const json& e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
+             PseudoNode(o, "Entry", n.Entry, [this](JsonValue e, EntryNode& x) { return ReadEntry(e, x); }) &&
+             PseudoNode(o, "Any", n.Any, [this](JsonValue e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
+             PseudoNode(o, "Exit", n.Exit, [this](JsonValue e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
+             PseudoNode(o, "Fail", n.Fail, [this](JsonValue e, TriggeredNode& x) { return ReadTriggered(e, x); }) &&
              Field(o, "EditorDebugValue", n.EditorDebugValue);
     });
   }
 
-  bool ReadLayer(const json& j, Layer& l) {
+  bool ReadLayer(JsonValue j, Layer& l) {
     if (!j.is_object()) return Fail("expected a layer (an object)");
     Obj o(j);
     if (!Field(o, "Name", l.Name) || !Field(o, "IsFreezingLayersAbove", l.IsFreezingLayersAbove) ||
         !Field(o, "Actions", l.Actions) || !Field(o, "Expressions", l.Expressions) ||
         !Field(o, "GlobalSaves", l.GlobalSaves) || !Field(o, "Comments", l.Comments))
       return false;
-    if (const json* e = o.Get("Entry")) {
+    if (JsonValue e = o.Get("Entry")) {
       Scope s(*this, "Entry");
-      if (!ReadEntry(*e, l.Entry)) return false;
+      if (!ReadEntry(e, l.Entry)) return false;
     }
-    if (const json* a = o.Get("Any")) {
+    if (JsonValue a = o.Get("Any")) {
       Scope s(*this, "Any");
-      if (!ReadTriggered(*a, l.Any)) return false;
+      if (!ReadTriggered(a, l.Any)) return false;
     }
     return Done(o);
   }
 
-  bool ReadVariable(const json& j, Variable& v) {
+  bool ReadVariable(JsonValue j, Variable& v) {
     if (!j.is_object()) return Fail("expected a variable (an object)");
     Obj o(j);
     return Field(o, "Name", v.Name) && Field(o, "Value", v.Value) && Field(o, "Class", v.Class) &&
@@ -715,13 +683,13 @@ class BrainReader {
            Field(o, "OwningNode", v.OwningNode) && Field(o, "HasConnection", v.HasConnection) && Done(o);
   }
 
-  bool ReadTrigger(const json& j, Trigger& t) {
+  bool ReadTrigger(JsonValue j, Trigger& t) {
     if (!j.is_object()) return Fail("expected a custom trigger (an object)");
     Obj o(j);
     return Field(o, "Name", t.Name) && Field(o, "Values", t.Values) && Done(o);
   }
 
-  bool ReadNodeTrigger(const json& j, NodeTrigger& t) {
+  bool ReadNodeTrigger(JsonValue j, NodeTrigger& t) {
     if (!j.is_object()) return Fail("expected a node trigger (an object)");
     Obj o(j);
     return EditableFields(o, t) && Field(o, "Name", t.Name) && Field(o, "Target", t.Target) &&
@@ -736,18 +704,18 @@ class BrainReader {
   // identifier the brain's counter has handed out.
   template <class V, class F>
   bool Map(Obj& parent, const char* name, SerializableDictionary<int, V>& map, F readValue) {
-    const json* j = parent.Get(name);
+    JsonValue j = parent.Get(name);
     if (!j) return true;
     Scope s(*this, name);
-    if (!j->is_object()) return Fail("expected {\"keys\": [...], \"values\": [...]}");
-    Obj o(*j);
-    const json* keys = o.Get("keys");
-    const json* values = o.Get("values");
+    if (!j.is_object()) return Fail("expected {\"keys\": [...], \"values\": [...]}");
+    Obj o(j);
+    JsonValue keys = o.Get("keys");
+    JsonValue values = o.Get("values");
     if (!Done(o)) return false;
-    const std::size_t nk = keys && !keys->is_null() ? keys->size() : 0;
-    const std::size_t nv = values && !values->is_null() ? values->size() : 0;
-    if (keys && !keys->is_null() && !keys->is_array()) return Scope(*this, "keys"), Fail("expected an array of identifiers");
-    if (values && !values->is_null() && !values->is_array()) return Scope(*this, "values"), Fail("expected an array");
+    const std::size_t nk = keys && !keys.is_null() ? keys.size() : 0;
+    const std::size_t nv = values && !values.is_null() ? values.size() : 0;
+    if (keys && !keys.is_null() && !keys.is_array()) return Scope(*this, "keys"), Fail("expected an array of identifiers");
+    if (values && !values.is_null() && !values.is_array()) return Scope(*this, "values"), Fail("expected an array");
     if (nk != nv)
       return Fail("expected \"keys\" and \"values\" of equal length (" + std::to_string(nk) + " and " +
                   std::to_string(nv) + ")");
@@ -756,7 +724,7 @@ class BrainReader {
       {
         Scope k(*this, "keys");
         Scope e(*this, i);
-        if (!Read((*keys)[i], key)) return false;
+        if (!Read(keys[i], key)) return false;
         if (key <= 0) return Fail("expected a positive identifier");
         if (key > maxId_)
           return Fail("identifier " + std::to_string(key) + " was never handed out (_id is " + std::to_string(maxId_) + ")");
@@ -764,7 +732,7 @@ class BrainReader {
       }
       Scope v(*this, "values");
       Scope e(*this, i);
-      if (!readValue((*values)[i], map[key])) return false;
+      if (!readValue(values[i], map[key])) return false;
     }
     return true;
   }
@@ -862,20 +830,14 @@ std::optional<Brain> LoadBrain(std::string_view text, const std::string& source,
     error = source + ": larger than " + std::to_string(kMaxBrainBytes) + " bytes";
     return std::nullopt;
   }
-  if (!WithinDepth(text, kMaxBrainDepth)) {
-    error = source + ": nested deeper than " + std::to_string(kMaxBrainDepth) + " levels";
-    return std::nullopt;
-  }
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    ErrorLocator locator;
-    json::sax_parse(text, &locator, json::input_format_t::json, true);
-    error = source + ": not valid JSON" + (locator.message.empty() ? "" : " (" + locator.message + ")");
+  std::optional<JsonDocument> doc = JsonDocument::Parse(text, kMaxBrainDepth, error);
+  if (!doc) {
+    error = source + ": " + error;
     return std::nullopt;
   }
   Brain brain;
   BrainReader reader(source);
-  if (!reader.Read(doc, brain)) {
+  if (!reader.Read(doc->root(), brain)) {
     error = reader.error();
     return std::nullopt;
   }

@@ -1,5 +1,6 @@
 #include "ai/model/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -124,6 +125,16 @@ void JsonWriter::String(std::string_view s) {
 void JsonWriter::WriteString(std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out_ += '"';
+  // Most strings (every key, most names) need no escaping at all.
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out_.append(s);
+    out_ += '"';
+    return;
+  }
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     const auto u = static_cast<unsigned char>(c);

@@ -29,6 +29,7 @@ class JsonWriter {
   // Invalid UTF-8 is replaced by U+FFFD so the document always parses.
   void String(std::string_view s);
 
+  void Reserve(std::size_t bytes) { out_.reserve(bytes); }
   const std::string& text() const { return out_; }
   std::string Take() { return std::move(out_); }
 
