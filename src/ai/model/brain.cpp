@@ -8,11 +8,12 @@ namespace {
 
 // The expressions whose caption (or type) is being worked out on this
 // thread. Expressions should not refer to one another in a ring, but a
-// loaded brain may; the ring is then cut instead of recursing forever.
+// loaded brain may; the ring is then cut instead of recursing forever, as
+// is a chain nested deeper than kMaxExpressionNesting.
 class ExpressionPath {
  public:
   ExpressionPath(std::vector<int>& path, int id) : path_(path) {
-    entered_ = std::find(path.begin(), path.end(), id) == path.end();
+    entered_ = path.size() < kMaxExpressionNesting && std::find(path.begin(), path.end(), id) == path.end();
     if (entered_) path.push_back(id);
   }
   ~ExpressionPath() {

@@ -9,6 +9,7 @@
 // counter `_id`: no two objects share one whatever their kinds, and none is
 // ever reused. Objects refer to one another only by identifier; an
 // identifier that is no longer in its map reads as none everywhere.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,10 @@ inline constexpr int EntryID = -1;
 inline constexpr int AnyID = -2;
 inline constexpr int ExitID = -3;
 inline constexpr int FailID = -4;
+
+// How deeply expressions may nest inside one another before the walks over
+// them (captions, types, the save database) stop descending.
+inline constexpr std::size_t kMaxExpressionNesting = 256;
 
 using ActionMap = SerializableDictionary<int, ActionNode>;
 using VariableMap = SerializableDictionary<int, Variable>;
@@ -96,8 +101,10 @@ class Brain {
   // Scratch list of the maintenance operations; not persisted.
   std::vector<int> _temp;
 
-  // Hands out the next identifier.
+  // Hands out the next identifier. A loaded counter is at most
+  // kMaxIdentifier, far more than any editing session consumes.
   int generateId() { return ++_id; }
+  static constexpr std::int32_t kMaxIdentifier = std::int32_t{1} << 30;
 
   // --- Queries (none changes the brain).
   Layer* GetLayer(int index);
@@ -134,7 +141,7 @@ class Brain {
   int GetRootActionIdTill(int id, int till) const;
   // Display name: a built-in's name, a variable's name, an expression's
   // text, or "None". An expression met again inside its own text (a ring of
-  // expressions) reads "...".
+  // expressions), or nested deeper than kMaxExpressionNesting, reads "...".
   std::string GetText(int id) const;
   // A constant's type, an expression's return type, a variable's type, or
   // Unknown (built-ins, stale identifiers, an expression inside its own ring).
@@ -195,7 +202,8 @@ class Brain {
 
  private:
   int addNodeTrigger(const std::string& name, NodeTriggerType type, int id, bool value, AIEvent eventType);
-  void removeAction(int id, std::vector<int>& removing);
+  void removeNestedExpressions(int id);
+  void finishRemovingAction(int id);
 };
 
 }  // namespace Flintmarch::AI

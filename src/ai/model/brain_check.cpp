@@ -364,6 +364,8 @@ class Checker {
 
 class TreePrinter {
  public:
+  static constexpr std::size_t kMaxPrintedNesting = 64;
+
   TreePrinter(const Brain& b, std::ostream& out) : b_(b), d_(b), out_(out) {}
 
   void Print() {
@@ -471,6 +473,10 @@ class TreePrinter {
 
   void Action(int depth, const AI::Layer& layer, int id, const ActionNode& a) {
     if (std::find(path_.begin(), path_.end(), id) != path_.end()) return;
+    if (path_.size() >= kMaxPrintedNesting) {
+      Line(depth, d_.Action(id) + " (nested too deeply to show)");
+      return;
+    }
     path_.push_back(id);
     std::string text = d_.Action(id) + ClassOf(a) + Parameters(a);
     if (a.HasLimitedTime) text += " time limit " + a.TimeLimit.GetText(b_);

@@ -3,6 +3,7 @@
 // identifiers that go away. Removals are shallow in places; CollectGarbage
 // removes what they leave unreachable.
 #include <algorithm>
+#include <unordered_map>
 
 #include "ai/model/brain.h"
 
@@ -80,33 +81,47 @@ int Brain::AddSuperAction(int layerIndex, int parent, Holdout::Vector2 editorPos
 }
 
 void Brain::RemoveAction(int id) {
-  std::vector<int> removing;
-  removeAction(id, removing);
+  // Nested actions are removed depth first from an explicit stack, so a
+  // deeply nested brain cannot exhaust the call stack. The stack holds the
+  // actions whose removal is under way; one already on it (a Parent cycle)
+  // is not entered again. Removing never changes a Parent, so the children
+  // of each action are listed once, in identifier order (the order a scan
+  // of the map finds them in).
+  std::unordered_map<int, std::vector<int>> children;
+  for (const auto& [key, a] : Actions) children[a.Parent].push_back(key);
+  std::unordered_map<int, std::size_t> next;
+  std::vector<int> removing{id};
+  removeNestedExpressions(id);
+  while (!removing.empty()) {
+    const int current = removing.back();
+    int child = 0;
+    if (const auto it = children.find(current); it != children.end()) {
+      std::size_t& i = next[current];
+      while (i < it->second.size() && child == 0) {
+        const int candidate = it->second[i];
+        if (GetAction(candidate) && !Holds(removing, candidate)) child = candidate;
+        else ++i;
+      }
+    }
+    if (child != 0) {
+      removing.push_back(child);
+      removeNestedExpressions(child);
+      continue;
+    }
+    finishRemovingAction(current);
+    removing.pop_back();
+  }
 }
 
-void Brain::removeAction(int id, std::vector<int>& removing) {
-  // `removing` holds the actions whose removal is under way, so that a
-  // Parent cycle cannot recurse forever.
-  if (Holds(removing, id)) return;
-  removing.push_back(id);
-
+void Brain::removeNestedExpressions(int id) {
   _temp.clear();
   for (const auto& [key, e] : Expressions)
     if (e.Parent == id) _temp.push_back(key);
   const std::vector<int> expressions = _temp;
   for (int e : expressions) RemoveExpression(e);
+}
 
-  for (;;) {
-    int child = 0;
-    for (const auto& [key, a] : Actions)
-      if (a.Parent == id && !Holds(removing, key)) {
-        child = key;
-        break;
-      }
-    if (child == 0) break;
-    removeAction(child, removing);
-  }
-
+void Brain::finishRemovingAction(int id) {
   if (ActionNode* a = GetAction(id)) {
     while (!a->Triggers.empty()) {
       const int t = a->Triggers.back();
@@ -122,7 +137,6 @@ void Brain::removeAction(int id, std::vector<int>& removing) {
   }
   ClearValue(id);
   for (Layer& layer : Layers) layer.RemoveAction(id);
-  removing.pop_back();
 }
 
 int Brain::AddExpression(int layerIndex, int parent, std::unique_ptr<BaseExpression> expression,

@@ -321,7 +321,8 @@ class BrainReader {
     }
     // The counter first: every map key is checked against it.
     if (!Field(o, "_id", b._id)) return false;
-    if (b._id < 0) return Scope(*this, "_id"), Fail("expected a non-negative identifier counter");
+    if (b._id < 0 || b._id > Brain::kMaxIdentifier)
+      return Scope(*this, "_id"), Fail("expected an identifier counter from 0 to " + std::to_string(Brain::kMaxIdentifier));
     bool ok = Field(o, "TriggerInvestigation", b.TriggerInvestigation) &&
               Field(o, "CoverInvestigationTimer", b.CoverInvestigationTimer) &&
               Field(o, "UncoveredInvestigationTimer", b.UncoveredInvestigationTimer) &&

@@ -59,8 +59,9 @@ bool Layer::evaluateValue(Brain& brain, const Value& value, int save) {
 bool Layer::evaluateParameters(Brain& brain, const LayerNode& node, int save, std::vector<const LayerNode*>& path) {
   const BaseAttachment* a = node.Attachment();
   if (!a || a->Parameters().empty()) return false;
-  // An expression already on the path (a cycle) contributes nothing.
-  if (std::find(path.begin(), path.end(), &node) != path.end()) return false;
+  // An expression already on the path (a ring), or nested too deeply,
+  // contributes nothing.
+  if (path.size() >= kMaxExpressionNesting || std::find(path.begin(), path.end(), &node) != path.end()) return false;
   path.push_back(&node);
   bool r = false;
   for (const ParameterInfo& p : a->Parameters()) {

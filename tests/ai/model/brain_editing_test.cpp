@@ -401,6 +401,20 @@ TEST(ActionRemoval, AParentCycleStillEnds) {
   EXPECT_EQ(brain.Actions.Count(), 0u);
 }
 
+TEST(ActionRemoval, RemovesADeepChainOfNestedActions) {
+  Brain brain;
+  brain.AddLayer("Main");
+  const int outer = brain.AddSuperAction(0, 0, {});
+  int parent = outer;
+  for (int i = 0; i < 3000; ++i) {
+    const int next = brain.AddAction(0, parent, std::make_unique<TestWaitAction>(), {});
+    parent = next;
+  }
+  brain.RemoveAction(outer);
+  EXPECT_EQ(brain.Actions.Count(), 0u);
+  EXPECT_TRUE(brain.Layers[0].Actions.empty());
+}
+
 TEST(LayerRemoval, RemovesOnlyTheActionMapEntries) {
   Brain brain;
   brain.AddLayer("Keep");

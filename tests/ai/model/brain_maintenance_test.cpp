@@ -202,6 +202,17 @@ TEST_F(SaveDatabase, ACycleOfExpressionsContributesNothingAndEnds) {
   EXPECT_EQ(brain.Layers[0].GlobalSaves, (std::vector<int>{save}));
 }
 
+TEST_F(SaveDatabase, AVeryDeepChainOfExpressionsIsCutNotOverflowed) {
+  int inner = AddMultiply({Value::Variable(ValueType::Vector3, position)});
+  for (int i = 0; i < 20000; ++i) inner = AddMultiply({Value::Variable(ValueType::Float, inner)});
+  const int save = AddSave(Value::Variable(ValueType::Float, inner));
+  brain.RebuildSaveDatabase();
+  EXPECT_EQ(brain.Layers[0].GlobalSaves, (std::vector<int>{save}));
+  const std::string text = brain.GetText(save);
+  EXPECT_EQ(text.find("SaveValue(..."), 0u);
+  EXPECT_EQ(brain.GetValueType(Value::Variable(ValueType::Unknown, save)), ValueType::Float);
+}
+
 TEST_F(SaveDatabase, ALaterLayerClearingATriggerLosesAnEarlierLayersSave) {
   AddSave(Value::Variable(ValueType::Vector3, position));
   brain.AddLayer("Second");
