@@ -12,25 +12,6 @@ if(HOLDOUT_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Recast & Detour ship no CMake package on Debian; find the libraries by hand.
-function(holdout_find_recast)
-  find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
-  foreach(lib Recast Detour DetourCrowd)
-    find_library(${lib}_LIBRARY ${lib} REQUIRED)
-    add_library(Recast::${lib} UNKNOWN IMPORTED GLOBAL)
-    set_target_properties(Recast::${lib} PROPERTIES
-      IMPORTED_LOCATION "${${lib}_LIBRARY}"
-      INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
-  endforeach()
-endfunction()
-
-# Only Bullet's collision module is used, never its dynamics.
-if(NOT TARGET Bullet::Collision)
-  add_library(Bullet::Collision INTERFACE IMPORTED GLOBAL)
-  target_include_directories(Bullet::Collision SYSTEM INTERFACE /usr/include/bullet)
-  target_link_libraries(Bullet::Collision INTERFACE BulletCollision LinearMath)
-endif()
-
 # Our libraries register their classes from static initialisers (scene files
 # and brains create classes by name), so a program must take every object of
 # every Holdout library it uses, not only those it names. Libraries link one
@@ -124,7 +105,7 @@ function(holdout_install_package)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
   include(CMakePackageConfigHelpers)
   file(WRITE ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
-    "@PACKAGE_INIT@\ninclude(CMakeFindDependencyMacro)\nfind_dependency(nlohmann_json 3)\nfind_dependency(spdlog)\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutTargets.cmake\")\n")
+    "@PACKAGE_INIT@\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutDependencies.cmake\")\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutTargets.cmake\")\n")
   configure_package_config_file(${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
     ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake
     INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
@@ -132,4 +113,6 @@ function(holdout_install_package)
     COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake ${CMAKE_BINARY_DIR}/HoldoutConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/dependencies.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout RENAME HoldoutDependencies.cmake)
 endfunction()
