@@ -9,27 +9,39 @@ namespace {
 // The expressions whose caption (or type) is being worked out on this
 // thread. Expressions should not refer to one another in a ring, but a
 // loaded brain may; the ring is then cut instead of recursing forever, as
-// is a chain nested deeper than kMaxExpressionNesting.
+// is a chain nested deeper than kMaxExpressionNesting. Expressions that
+// share sub-expressions are walked once per use, so one walk also stops
+// descending after kMaxExpressionVisits expressions.
+struct Walk {
+  std::vector<int> path;
+  std::size_t visits = 0;
+};
+
 class ExpressionPath {
  public:
-  ExpressionPath(std::vector<int>& path, int id) : path_(path) {
-    entered_ = path.size() < kMaxExpressionNesting && std::find(path.begin(), path.end(), id) == path.end();
-    if (entered_) path.push_back(id);
+  ExpressionPath(Walk& walk, int id) : walk_(walk) {
+    if (walk.path.empty()) walk.visits = 0;
+    entered_ = walk.path.size() < kMaxExpressionNesting && walk.visits < kMaxExpressionVisits &&
+               std::find(walk.path.begin(), walk.path.end(), id) == walk.path.end();
+    if (entered_) {
+      walk.path.push_back(id);
+      ++walk.visits;
+    }
   }
   ~ExpressionPath() {
-    if (entered_) path_.pop_back();
+    if (entered_) walk_.path.pop_back();
   }
   ExpressionPath(const ExpressionPath&) = delete;
   ExpressionPath& operator=(const ExpressionPath&) = delete;
   bool entered() const { return entered_; }
 
  private:
-  std::vector<int>& path_;
+  Walk& walk_;
   bool entered_;
 };
 
-thread_local std::vector<int> textPath;
-thread_local std::vector<int> typePath;
+thread_local Walk textWalk;
+thread_local Walk typeWalk;
 
 }  // namespace
 
@@ -100,7 +112,7 @@ std::string Brain::GetText(int id) const {
   if (const Variable* v = GetVariable(id)) return v->Name;
   if (const ExpressionNode* e = GetExpression(id))
     if (const BaseExpression* x = e->Expression()) {
-      const ExpressionPath path(textPath, id);
+      const ExpressionPath path(textWalk, id);
       return path.entered() ? x->GetText(*this) : "...";
     }
   return "None";
@@ -110,7 +122,7 @@ ValueType Brain::GetValueType(const Value& value) const {
   if (value.ID == 0) return value.Type;
   if (const ExpressionNode* e = GetExpression(value.ID)) {
     const BaseExpression* x = e->Expression();
-    const ExpressionPath path(typePath, value.ID);
+    const ExpressionPath path(typeWalk, value.ID);
     return x && path.entered() ? x->GetReturnType(*this) : ValueType::Unknown;
   }
   if (const Variable* v = GetVariable(value.ID)) return v->Value.Type;

@@ -39,6 +39,8 @@ inline constexpr int FailID = -4;
 // How deeply expressions may nest inside one another before the walks over
 // them (captions, types, the save database) stop descending.
 inline constexpr std::size_t kMaxExpressionNesting = 256;
+// How many expressions one caption or type query visits at most.
+inline constexpr std::size_t kMaxExpressionVisits = 4096;
 
 using ActionMap = SerializableDictionary<int, ActionNode>;
 using VariableMap = SerializableDictionary<int, Variable>;
@@ -102,9 +104,10 @@ class Brain {
   std::vector<int> _temp;
 
   // Hands out the next identifier. A loaded counter is at most
-  // kMaxIdentifier, far more than any editing session consumes.
+  // kMaxIdentifier, which leaves more identifiers than any load or editing
+  // session consumes before the 32-bit range ends.
   int generateId() { return ++_id; }
-  static constexpr std::int32_t kMaxIdentifier = std::int32_t{1} << 30;
+  static constexpr std::int32_t kMaxIdentifier = 0x7F000000;
 
   // --- Queries (none changes the brain).
   Layer* GetLayer(int index);

@@ -464,15 +464,16 @@ class TreePrinter {
     for (int id : layer.Actions)
       if (const ActionNode* a = b_.GetAction(id); a && inContainer(a->Parent)) Action(depth, layer, id, *a);
     for (int id : layer.Expressions)
-      if (const ExpressionNode* e = b_.GetExpression(id); e && inContainer(e->Parent))
+      if (const ExpressionNode* e = b_.GetExpression(id); e && inContainer(e->Parent) && printed_.insert(id).second)
         Line(depth, d_.Expression(id) + ClassOf(*e) + Parameters(*e));
     for (int id : layer.Comments)
-      if (const CommentNode* c = b_.GetComment(id); c && inContainer(c->Parent))
+      if (const CommentNode* c = b_.GetComment(id); c && inContainer(c->Parent) && printed_.insert(id).second)
         Line(depth, "comment " + std::to_string(id) + " " + Quoted(c->Text));
   }
 
   void Action(int depth, const AI::Layer& layer, int id, const ActionNode& a) {
-    if (std::find(path_.begin(), path_.end(), id) != path_.end()) return;
+    // Each action shows once, however often its layer lists it.
+    if (!printed_.insert(id).second) return;
     if (path_.size() >= kMaxPrintedNesting) {
       Line(depth, d_.Action(id) + " (nested too deeply to show)");
       return;
@@ -501,6 +502,7 @@ class TreePrinter {
 
   void Layer(std::size_t index) {
     const AI::Layer& l = b_.Layers[index];
+    printed_.clear();
     Line(0, d_.Layer(index) + (l.IsFreezingLayersAbove ? " (freezes the layers above)" : ""));
     PseudoNode(1, "entry", &l.Entry, &l.Entry);
     PseudoNode(1, "any", &l.Any);
@@ -516,6 +518,7 @@ class TreePrinter {
   Describer d_;
   std::ostream& out_;
   std::vector<int> path_;
+  std::set<int> printed_;
 };
 
 }  // namespace

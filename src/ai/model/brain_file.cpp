@@ -464,6 +464,7 @@ class BrainReader {
   bool Done(const Obj& o) {
     if (o.AllKnown()) return true;
     const std::string key = o.Unknown();
+    if (key.empty()) return Fail("expected each field once");
     return Fail("unknown field \"" + key + "\"");
   }
 

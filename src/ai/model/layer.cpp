@@ -1,6 +1,7 @@
 #include "ai/model/layer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ai/model/brain.h"
 
@@ -46,38 +47,49 @@ void Layer::RebuildSaveDatabase(Brain& brain) {
   }
 }
 
-bool Layer::evaluateParameters(Brain& brain, const LayerNode& node, int save) {
+// One save's walk through the expressions it depends on. An expression
+// reached again through another path gives the answer it gave before (its
+// triggers already have the save), so shared sub-expressions cost nothing.
+struct Layer::Walk {
   std::vector<const LayerNode*> path;
-  return evaluateParameters(brain, node, save, path);
+  std::unordered_map<const LayerNode*, bool> done;
+};
+
+bool Layer::evaluateParameters(Brain& brain, const LayerNode& node, int save) {
+  Walk walk;
+  return evaluateParameters(brain, node, save, walk);
 }
 
 bool Layer::evaluateValue(Brain& brain, const Value& value, int save) {
-  std::vector<const LayerNode*> path;
-  return evaluateValue(brain, value, save, path);
+  Walk walk;
+  return evaluateValue(brain, value, save, walk);
 }
 
-bool Layer::evaluateParameters(Brain& brain, const LayerNode& node, int save, std::vector<const LayerNode*>& path) {
+bool Layer::evaluateParameters(Brain& brain, const LayerNode& node, int save, Walk& walk) {
   const BaseAttachment* a = node.Attachment();
   if (!a || a->Parameters().empty()) return false;
   // An expression already on the path (a ring), or nested too deeply,
   // contributes nothing.
-  if (path.size() >= kMaxExpressionNesting || std::find(path.begin(), path.end(), &node) != path.end()) return false;
-  path.push_back(&node);
+  if (walk.path.size() >= kMaxExpressionNesting || std::find(walk.path.begin(), walk.path.end(), &node) != walk.path.end())
+    return false;
+  if (const auto it = walk.done.find(&node); it != walk.done.end()) return it->second;
+  walk.path.push_back(&node);
   bool r = false;
   for (const ParameterInfo& p : a->Parameters()) {
     if (const Value* v = p.Get<Value>(*a)) {
-      r = evaluateValue(brain, *v, save, path) || r;
+      r = evaluateValue(brain, *v, save, walk) || r;
     } else if (const ValueList* list = p.Get<ValueList>(*a)) {
-      for (const Value& e : *list) r = evaluateValue(brain, e, save, path) || r;
+      for (const Value& e : *list) r = evaluateValue(brain, e, save, walk) || r;
     }
   }
-  path.pop_back();
+  walk.path.pop_back();
+  walk.done[&node] = r;
   return r;
 }
 
-bool Layer::evaluateValue(Brain& brain, const Value& value, int save, std::vector<const LayerNode*>& path) {
+bool Layer::evaluateValue(Brain& brain, const Value& value, int save, Walk& walk) {
   if (value.ID == 0) return false;
-  if (const ExpressionNode* e = brain.GetExpression(value.ID)) return evaluateParameters(brain, *e, save, path);
+  if (const ExpressionNode* e = brain.GetExpression(value.ID)) return evaluateParameters(brain, *e, save, walk);
   const Variable* v = brain.GetVariable(value.ID);
   if (!v || v->Class != VariableClass::Parameter) return false;
   for (auto& [id, trigger] : brain.NodeTriggers)

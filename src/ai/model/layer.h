@@ -54,8 +54,9 @@ class Layer {
   bool evaluateValue(Brain& brain, const Value& value, int save);
 
  private:
-  bool evaluateParameters(Brain& brain, const LayerNode& node, int save, std::vector<const LayerNode*>& path);
-  bool evaluateValue(Brain& brain, const Value& value, int save, std::vector<const LayerNode*>& path);
+  struct Walk;
+  bool evaluateParameters(Brain& brain, const LayerNode& node, int save, Walk& walk);
+  bool evaluateValue(Brain& brain, const Value& value, int save, Walk& walk);
 };
 
 }  // namespace Flintmarch::AI

@@ -325,8 +325,8 @@ TEST(BrainFileErrors, MalformedDocumentsAreRejectedWithPathAndExpectation) {
       {"switch type", [](J& d) { d["TriggerInvestigation"] = 1; }, "$.TriggerInvestigation: expected a boolean"},
       {"number type", [](J& d) { d["CoverCheckRange"] = "far"; }, "$.CoverCheckRange: expected a number"},
       {"float range", [](J& d) { d["CoverCheckRange"] = 1e39; }, "$.CoverCheckRange: expected a number within the float range"},
-      {"negative counter", [](J& d) { d["_id"] = -1; }, "$._id: expected an identifier counter from 0 to 1073741824"},
-      {"exhausted counter", [](J& d) { d["_id"] = 2147483647; }, "$._id: expected an identifier counter from 0 to 1073741824"},
+      {"negative counter", [](J& d) { d["_id"] = -1; }, "$._id: expected an identifier counter from 0 to 2130706432"},
+      {"exhausted counter", [](J& d) { d["_id"] = 2147483647; }, "$._id: expected an identifier counter from 0 to 2130706432"},
       {"counter range", [](J& d) { d["_id"] = 5000000000LL; }, "$._id: expected a 32-bit integer"},
       {"layers type", [](J& d) { d["Layers"] = 3; }, "$.Layers: expected an array of layers"},
       {"layer type", [](J& d) { d["Layers"][0] = "Main"; }, "$.Layers[0]: expected a layer (an object)"},
@@ -362,6 +362,8 @@ TEST(BrainFileErrors, MalformedDocumentsAreRejectedWithPathAndExpectation) {
 TEST(BrainFileErrors, TextThatIsNotJsonTooDeepOrTooLargeIsRejectedBeforeParsing) {
   EXPECT_NE(LoadError("{\"format\": ").find("test.brain.json: not valid JSON"), std::string::npos);
   EXPECT_NE(LoadError("").find("not valid JSON"), std::string::npos);
+  EXPECT_NE(LoadError("{\"format\": \"holdout.brain/1\", \"_id\": 1, \"_id\": 1}").find("$: expected each field once"),
+            std::string::npos);
   EXPECT_NE(LoadError(std::string(300, '[') + std::string(300, ']')).find("nested deeper than 128 levels"),
             std::string::npos);
   std::string huge(kMaxBrainBytes + 1, ' ');

@@ -213,6 +213,17 @@ TEST_F(SaveDatabase, AVeryDeepChainOfExpressionsIsCutNotOverflowed) {
   EXPECT_EQ(brain.GetValueType(Value::Variable(ValueType::Unknown, save)), ValueType::Float);
 }
 
+TEST_F(SaveDatabase, SharedSubExpressionsAreWalkedOnce) {
+  // Each level refers twice to the one below: 2^60 paths, 60 expressions.
+  int below = AddMultiply({Value::Variable(ValueType::Vector3, position)});
+  for (int i = 0; i < 60; ++i)
+    below = AddMultiply({Value::Variable(ValueType::Float, below), Value::Variable(ValueType::Float, below)});
+  const int save = AddSave(Value::Variable(ValueType::Float, below));
+  brain.RebuildSaveDatabase();
+  EXPECT_EQ(trigger().Saves, (std::vector<int>{save}));
+  EXPECT_NE(brain.GetText(save).find("..."), std::string::npos);
+}
+
 TEST_F(SaveDatabase, ALaterLayerClearingATriggerLosesAnEarlierLayersSave) {
   AddSave(Value::Variable(ValueType::Vector3, position));
   brain.AddLayer("Second");
