@@ -5,6 +5,7 @@
 #include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "engine/scene/world_hash.h"
 
 namespace Kestrivane {
 namespace {
@@ -34,6 +35,28 @@ TEST(PoolsDemoScene, SpawnsAndReturnsEveryKindWithoutExhaustingAPool) {
   GenericPoolManager<Enemy>::ClearAllPools();
   GenericPoolManager<EnemyEG2>::ClearAllPools();
   GenericPoolManager<EnemyEG3>::ClearAllPools();
+}
+
+std::uint64_t RunDemo(std::uint64_t seed, int frames) {
+  Holdout::World world;
+  world.random().InitState(seed);
+  std::string error;
+  auto scene = Holdout::SceneFile::Load(std::string(HOLDOUT_SOURCE_DIR) + "/data/scenes/pools_demo.scene.json", error);
+  EXPECT_TRUE(scene) << error;
+  scene->Register(world);
+  EXPECT_TRUE(world.LoadSceneNow(scene->name(), error)) << error;
+  for (int i = 0; i < frames; ++i) world.Step(1.0f / 60);
+  const std::uint64_t hash = Holdout::HashWorld(world);
+  GenericPoolManager<Enemy>::ClearAllPools();
+  GenericPoolManager<EnemyEG2>::ClearAllPools();
+  GenericPoolManager<EnemyEG3>::ClearAllPools();
+  return hash;
+}
+
+TEST(PoolsDemoScene, TwoRunsOfTheSameSeedEndInTheSameWorld) {
+  const std::uint64_t a = RunDemo(7, 300);
+  EXPECT_EQ(a, RunDemo(7, 300));
+  EXPECT_NE(a, RunDemo(7, 301)) << "the fingerprint must notice one more frame";
 }
 
 }  // namespace
