@@ -38,7 +38,12 @@ class ObjectSpawnerTest : public testing::Test, protected GameplayWorld {
   GameObject* enemy = nullptr;
 };
 
-TEST_F(ObjectSpawnerTest, AfterTwoSecondsTheLevelIsFilledOnTheGroundAroundTheSpawner) {
+class ObjectSpawnerSeedTest : public ObjectSpawnerTest, public testing::WithParamInterface<std::uint64_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ObjectSpawnerSeedTest, testing::Values(0u, 1u, 7u, 12345u));
+
+TEST_P(ObjectSpawnerSeedTest, AfterTwoSecondsTheLevelIsFilledOnTheGroundAroundTheSpawner) {
+  world.random().InitState(GetParam());
   ObjectSpawner& spawner = Spawner({3, 1, -2}, 10, 12, enemy, green, red);
   EXPECT_EQ(ObjectSpawner::instance.Get(), &spawner);
   Seconds(1.9f);
@@ -56,7 +61,7 @@ TEST_F(ObjectSpawnerTest, AfterTwoSecondsTheLevelIsFilledOnTheGroundAroundTheSpa
   ASSERT_EQ(alive.size(), 10u);
   for (EnemyController* e : alive) {
     const Vector3 p = e->transform().position();
-    EXPECT_NEAR(p.y, 0.1f, 1e-4f) << "0.1 above the ground";
+    EXPECT_NEAR(p.y, 0.1f, 1e-3f) << "0.1 above the ground (to the ray's precision)";
     EXPECT_LE(std::hypot(p.x - 3.0f, p.z + 2.0f), 12.0f + 1e-4f);
     EXPECT_EQ(e->transform().rotation(), Holdout::Quaternion::identity());
   }
