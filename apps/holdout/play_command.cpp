@@ -1,0 +1,104 @@
+#include "play_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "engine/app/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/scene_file.h"
+#include "gameplay/autopilot.h"
+#include "session.h"
+
+namespace HoldoutApp {
+
+namespace {
+
+constexpr const char* kFirstScene = "Splash";
+// [s] allowed for the splash and the menu before the level: the splash's
+// bar alone takes about 333 s of game time.
+constexpr double kWayIn = 900.0;
+
+int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+  RunReport report;
+  std::string error;
+  if (!PlaySession(o, report, error)) {
+    err << "holdout play: " << error << "\n";
+    return 2;
+  }
+  WriteReportText(report, out);
+  if (!o.report.empty()) {
+    std::ofstream file(o.report, std::ios::binary | std::ios::trunc);
+    file << ReportJson(report).dump(2) << "\n";
+    if (!file) {
+      err << "holdout play: cannot write the report " << o.report << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
+  Holdout::SetDataRoot(FindDataRoot(o.data));
+  Holdout::Log::SetEcho(o.log);
+  bool ok = true;
+  {
+    Holdout::World world;
+    world.random().InitState(o.seed);
+    RunObserver observer(world);
+    // The player sits outside every scene, as a person does.
+    Holdout::GameObject& seat = world.CreateGameObject("Autopilot");
+    world.DontDestroyOnLoad(seat);
+    auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
+    const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
+
+    if (!StartWorld(world, kFirstScene, error)) {
+      ok = false;
+    } else {
+      const double levelLimit = o.minutes * 60.0;
+      RunLimits limits;
+      limits.seconds = levelLimit + kWayIn;
+      limits.fps = o.fps;
+      limits.seed = o.seed;
+      const RunStats stats = RunFrames(world, limits, [&] {
+        observer.Sample();
+        const Kestrivane::Autopilot* p = pilotRef.Get();
+        return (p && p->finished()) || observer.levelSeconds() >= levelLimit;
+      });
+      report = observer.report();
+      const Kestrivane::Autopilot* p = pilotRef.Get();
+      report.outcome = p && p->finished() ? "died" : "time limit";
+      report.seed = o.seed;
+      report.frames = stats.frames;
+      report.simulatedSeconds = stats.simulatedSeconds;
+      report.realSeconds = stats.realSeconds;
+      report.upgradeChoices = p ? p->upgradeClicks() : 0;
+      if (!o.png.empty() && !WriteReportPng(world, report, o.png, error)) {
+        error = "cannot write the picture " + o.png + ": " + error;
+        ok = false;
+      }
+    }
+  }
+  Holdout::Log::SetEcho(false);
+  return ok;
+}
+
+void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
+  auto opts = std::make_shared<PlayOptions>();
+  CLI::App* play = app.add_subcommand(
+      "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
+  play->add_option("--seed", opts->seed, "Seed of the world's random source");
+  play->add_option("--minutes", opts->minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
+  play->add_option("--fps", opts->fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
+  play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
+  play->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
+  play->add_flag("--log", opts->log, "Echo every engine log line as it is written");
+  play->callback([opts, &out, &err, &exitCode] { exitCode = Play(*opts, out, err); });
+}
+
+}  // namespace HoldoutApp
