@@ -963,7 +963,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
 // ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(*this, world)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

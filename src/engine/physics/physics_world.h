@@ -92,7 +92,6 @@ class PhysicsWorld final : public WorldSystem {
   struct Impl;
 
  private:
-  World& world_;
   PhysicsSettings settings_;
   std::unique_ptr<Impl> impl_;
 };

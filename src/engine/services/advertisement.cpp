@@ -205,7 +205,7 @@ void UnityBanner::SetPosition(BannerPosition position) {
 
 void UnityBanner::Load(const std::string& placementId, BannerLoadOptions options) {
   ++ads_.counters(AdFormat::Banner).loadRequests;
-  const AdNetworkSimulator::LoadDecision d =
+  const auto d =
       ads_.DecideLoad(AdFormat::Banner, Advertisement::IsValidPlacementId(placementId));
   ads_.RecordCall(AdFormat::Banner, "Banner.Load", placementId, d.fill ? CallOutcome::WillFill : CallOutcome::WillFail,
                   d.fill ? std::string() : d.error.message);
@@ -233,7 +233,7 @@ void UnityBanner::Load(const std::string& placementId, BannerLoadOptions options
           if (alive && options.errorCallback) options.errorCallback(error.message);
         });
       },
-      AdNetworkSimulator::BeforeInit::Wait);
+      Advertisement::BeforeInit::Wait);
 }
 
 void UnityBanner::Show(const std::string& placementId, BannerOptions options) {
