@@ -44,6 +44,7 @@ constexpr const char* kDaggerButton = "DaggerUpgradeButton";
 constexpr const char* kSpinButton = "SpinUpgradeButton";
 // The level's obstacles (walls, crates, pillars) are on the default layer.
 constexpr std::int32_t kObstacles = 1;
+constexpr std::int32_t kEnemies = 1 << 9;
 
 float YawOf(Vector3 direction) { return std::atan2(direction.x, direction.z) * Holdout::Mathf::Rad2Deg; }
 
@@ -204,13 +205,16 @@ void Autopilot::PickRollDirection(Holdout::ScriptedInputSource& input, const Sol
     KeyCode key;
     float offset;
   };
-  constexpr std::array<Way, 3> ways = {{{KeyCode::S, 180.0f}, {KeyCode::A, -90.0f}, {KeyCode::D, 90.0f}}};
+  constexpr std::array<Way, 4> ways = {
+      {{KeyCode::S, 180.0f}, {KeyCode::A, -90.0f}, {KeyCode::D, 90.0f}, {KeyCode::W, 0.0f}}};
   KeyCode best = KeyCode::S;
   float bestScore = -std::numeric_limits<float>::infinity();
   for (const Way& w : ways) {
     const Vector3 dir = DirectionOfYaw(heading + w.offset);
     Holdout::RaycastHit hit;
-    const float room = Holdout::Physics::Raycast(world(), at, dir, hit, 8.0f, kObstacles) ? hit.distance : 8.0f;
+    // Enemies in the way stop a roll as surely as walls do.
+    const float room =
+        Holdout::Physics::Raycast(world(), at, dir, hit, 8.0f, kObstacles | kEnemies) ? hit.distance : 8.0f;
     // Away from the threat counts as much as open floor.
     const float away = Vector3::Dot(dir, Flat(at - threat).normalized());
     const float score = room + 3.0f * away;
@@ -232,10 +236,13 @@ void Autopilot::OnLevel(Holdout::ScriptedInputSource& input) {
   input.SetKey(KeyCode::S, false);
   input.SetKey(KeyCode::A, false);
   input.SetKey(KeyCode::D, false);
+  input.SetKey(KeyCode::W, false);
 
   // The nearest living enemy.
   const EnemyHealthCustom* nearest = nullptr;
   float nearestDistance = std::numeric_limits<float>::infinity();
+  const EnemyHealthCustom* kept = nullptr;
+  float keptDistance = std::numeric_limits<float>::infinity();
   ForEachActive<EnemyController>([&](EnemyController& e) {
     const auto* h = e.gameObject().GetComponent<EnemyHealthCustom>();
     if (!h || h->isDead) return;
@@ -244,7 +251,15 @@ void Autopilot::OnLevel(Holdout::ScriptedInputSource& input) {
       nearestDistance = d;
       nearest = h;
     }
+    if (target_ == h) {
+      kept = h;
+      keptDistance = d;
+    }
   });
+  // Stay on the enemy being shot unless another one is much closer: swinging
+  // between two of similar distance wastes the turn.
+  const EnemyHealthCustom* aim = kept && keptDistance < 1.5f * nearestDistance + 1.0f ? kept : nearest;
+  target_ = aim;
   // The nearest diamond on the floor.
   Vector3 diamond;
   float diamondDistance = std::numeric_limits<float>::infinity();
@@ -284,24 +299,37 @@ void Autopilot::OnLevel(Holdout::ScriptedInputSource& input) {
     return;
   }
 
-  const Vector3 target = nearest->transform().position() + Vector3(0, 0.9f, 0);
+  const Vector3 target = aim->transform().position() + Vector3(0, 0.9f, 0);
+  const float aimDistance = Vector3::Distance(Flat(target), Flat(me));
   const float error = TurnToward(input, s, target);
   if (nearestDistance < rollDistance && !rolling) {
     input.SetMouseButton(0, false);
-    PickRollDirection(input, s, target);
+    PickRollDirection(input, s, nearest->transform().position());
     input.TapKey(KeyCode::Space);
     return;
   }
   // Line up, then shoot while the way is clear.
-  const float cone = std::max(2.0f, std::atan2(0.35f, nearestDistance) * Holdout::Mathf::Rad2Deg);
+  const float cone = std::max(2.0f, std::atan2(0.35f, aimDistance) * Holdout::Mathf::Rad2Deg);
   const Vector3 muzzle = me + Vector3(0, 1.3f, 0);
   const bool clear = !Holdout::Physics::Linecast(world(), muzzle, target, kObstacles);
-  const bool fire = !rolling && !gunBusy && std::abs(error) < cone && nearestDistance < fireRange && clear;
+  const bool fire = !rolling && !gunBusy && std::abs(error) < cone && aimDistance < fireRange && clear;
   input.SetMouseButton(0, fire);
-  // Side-step slowly while shooting so the pack does not close in a straight line.
-  const float side = std::fmod(world().time().timeSinceLevelLoad, 6.0f) < 3.0f ? 1.0f : -1.0f;
-  input.SetAxis("Horizontal", nearestDistance < 10.0f ? side : 0.0f);
-  input.SetAxis("Vertical", nearestDistance < 6.0f ? -1.0f : 0.0f);
+  // Walk toward the nearest diamond while shooting (the legs go at a third of
+  // the speed unless straight ahead); with none near, side-step so that the
+  // pack does not close in a straight line.
+  float h = 0.0f, v = 0.0f;
+  if (diamondDistance < 12.0f && nearestDistance > rollDistance + 1.0f) {
+    const float heading = (s.camera->orbit.yRotation + 180.0f) * Holdout::Mathf::Deg2Rad;
+    const Vector3 to = Flat(diamond - me).normalized();
+    // Into the camera's frame: x to the right of the heading, z along it.
+    h = to.x * std::cos(heading) - to.z * std::sin(heading);
+    v = to.x * std::sin(heading) + to.z * std::cos(heading);
+  } else if (nearestDistance < 10.0f) {
+    h = std::fmod(world().time().timeSinceLevelLoad, 6.0f) < 3.0f ? 1.0f : -1.0f;
+    v = nearestDistance < 6.0f ? -1.0f : 0.0f;
+  }
+  input.SetAxis("Horizontal", h);
+  input.SetAxis("Vertical", v);
 }
 
 }  // namespace Kestrivane

@@ -28,6 +28,7 @@ class CharacterHealth;
 
 namespace Kestrivane {
 
+class EnemyHealthCustom;
 class GenericUiManager;
 class SoldierController;
 class SoldierCamera;
@@ -41,7 +42,7 @@ class Autopilot : public Holdout::Behaviour {
 
   float menuDelay = 1.0f;            // [s] on the main menu before pressing Play
   float upgradeDelay = 0.5f;         // [s] looking at the upgrade panel before choosing
-  float rollDistance = 3.0f;         // [m] an enemy this close: roll away
+  float rollDistance = 2.5f;         // [m] an enemy this close: roll away
   float safeDistance = 8.0f;         // [m] no enemy this close: go for diamonds
   float fireRange = 40.0f;           // [m] farthest enemy worth a shot
   float maxPickupDistance = 25.0f;   // [m] farthest diamond worth a walk
@@ -88,6 +89,7 @@ class Autopilot : public Holdout::Behaviour {
   bool pressedPlayHere_ = false;
   Holdout::Ref<GenericUiManager> manager_;
   Holdout::Ref<Holdout::GameObject> player_;
+  Holdout::Ref<const EnemyHealthCustom> target_;  // the enemy being shot
 };
 
 }  // namespace Kestrivane
