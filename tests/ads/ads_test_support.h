@@ -75,6 +75,13 @@ inline std::shared_ptr<AdSettings> TestSettings() {
   return s;
 }
 
+// A line of `level` starting with `prefix` (texts that end in an error's description).
+inline bool LoggedStartingWith(const Holdout::LogCapture& log, Holdout::LogLevel level, const std::string& prefix) {
+  for (const Holdout::LogLine& line : log.lines())
+    if (line.level == level && line.text.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 struct AdsWorld {
   Holdout::World world;
   Holdout::LogCapture log;
