@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "play_command.h"
+
+namespace {
+
+struct CliResult {
+  int code;
+  std::string out, err;
+};
+
+// The play command on a command line of its own.
+CliResult Play(std::vector<std::string> args) {
+  CLI::App app{"holdout"};
+  std::ostringstream out, err;
+  int exitCode = 0;
+  HoldoutApp::AddPlayCommand(app, out, err, exitCode);
+  args.insert(args.begin(), "play");
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    return {app.exit(e, out, err), out.str(), err.str()};
+  }
+  return {exitCode, out.str(), err.str()};
+}
+
+class PlayCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("holdout_play_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(PlayCommand, PlaysIntoTheLevelAndWritesTheReportAndThePicture) {
+  const CliResult r = Play({"--minutes", "0.5", "--seed", "7", "--report", File("run.json"), "--png", File("run.png")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* line : {"outcome            time limit", "scenes             Splash -> MainMenu -> Gameplay",
+                           "enemies", "diamonds", "upgrades", "damage taken", "shots fired", "daggers thrown",
+                           "log lines          info", "x real time"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+  std::ifstream in(File("run.json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["format"], "holdout.report/1");
+  EXPECT_EQ(j["outcome"], "time limit");
+  EXPECT_EQ(j["seed"], 7);
+  EXPECT_NEAR(j["level_seconds"].get<double>(), 30.0, 0.05);
+  EXPECT_GT(j["simulated_seconds"].get<double>(), 330.0) << "the splash's bar takes its time";
+  EXPECT_GT(j["frames"].get<long long>(), 60 * 330);
+  EXPECT_GT(j["enemies_spawned"].get<int>(), 10);
+  EXPECT_GT(j["enemies_killed"].get<int>(), 0);
+  EXPECT_GE(j["diamonds_collected"].get<int>(), 0);
+  EXPECT_TRUE(j["upgrades"].contains("OverlapSphereFinder"));
+  EXPECT_TRUE(j["upgrades"].contains("SpinningGOHandle"));
+  EXPECT_GE(j["damage_taken"].get<double>(), 0.0);
+  EXPECT_GT(j["real_seconds"].get<double>(), 0.0);
+  EXPECT_EQ(j["scenes"], nlohmann::json::array({"Splash", "MainMenu", "Gameplay"}));
+
+  std::ifstream png(File("run.png"), std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(PlayCommand, TheSameSeedGivesTheSameReportApartFromRealTime) {
+  HoldoutApp::PlayOptions o;
+  o.seed = 42;
+  o.minutes = 0.75;
+  HoldoutApp::RunReport first, second, other;
+  std::string error;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, first, error)) << error;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, second, error)) << error;
+  EXPECT_EQ(HoldoutApp::ReportJson(first, false).dump(1), HoldoutApp::ReportJson(second, false).dump(1));
+  EXPECT_GT(first.enemiesKilled, 0);
+  o.seed = 43;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, other, error)) << error;
+  EXPECT_NE(HoldoutApp::ReportJson(first, false), HoldoutApp::ReportJson(other, false)) << "the seed matters";
+}
+
+TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--minutes", "-1"}, "minutes"},
+      {{"--fps", "0"}, "fps"},
+      {{"--data", File("nowhere")}, "Splash"},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = Play(c.args);
+    EXPECT_NE(r.code, 0) << c.args[0];
+    EXPECT_NE((r.err + r.out).find(c.says), std::string::npos) << c.args[0] << ": " << r.err << r.out;
+  }
+}
+
+TEST_F(PlayCommand, AReportThatCannotBeWrittenIsAnError) {
+  const CliResult r = Play({"--minutes", "0.05", "--report", File("missing/dir/run.json")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+}
+
+}  // namespace
