@@ -6,6 +6,7 @@
 
 #include "brain_command.h"
 #include "navmesh_command.h"
+#include "play_command.h"
 #include "run_command.h"
 
 namespace HoldoutApp {
@@ -15,6 +16,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.set_version_flag("--version", std::string("holdout ") + HOLDOUT_VERSION);
   app.require_subcommand(1);
   int exitCode = 0;
+  AddPlayCommand(app, out, err, exitCode);
   AddRunCommand(app, out, err, exitCode);
   AddNavmeshCommand(app, out, err, exitCode);
   AddBrainCommand(app, out, err, exitCode);
