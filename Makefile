@@ -23,7 +23,7 @@ build: configure
 	@env -u MAKEFLAGS -u MAKELEVEL cmake --build $(BUILD_DIR) -j $(JOBS) -- --no-print-directory
 
 run: build
-	@$(BUILD_DIR)/apps/holdout/holdout run data/scenes/pools_demo.scene.json
+	@$(BUILD_DIR)/apps/holdout/holdout play
 
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
