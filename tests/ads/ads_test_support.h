@@ -108,6 +108,10 @@ struct AdsWorld {
   void Start(const Holdout::Services::RemoteConfigDocument& doc = FullConfig()) {
     WriteConfig(doc);
     ads = BuildAdObjects(world, TestSettings());
+    // Editor settings of the facade in the game's scene.
+    ads.facade->UnityBannerID = "Banner_Android";
+    ads.facade->UnityInterstitialID = "Interstitial_Android";
+    ads.facade->UnityRewardedID = "Rewarded_Android";
   }
 
   void Frames(int n) {
