@@ -220,8 +220,8 @@ nlohmann::json ReportJson(const RunReport& r, bool withRealTime) {
 
 bool WriteReportPng(Holdout::World& world, const RunReport& r, const std::string& path, std::string& error) {
   Holdout::TopDownPicture picture(Holdout::LevelBounds(world), 12.0f);
-  if (auto mesh = world.System<Holdout::NavMeshSystem>().current()) Holdout::DrawNavMesh(picture, *mesh);
   Holdout::DrawColliders(picture, world);
+  if (auto mesh = world.System<Holdout::NavMeshSystem>().current()) Holdout::DrawNavMesh(picture, *mesh);
   for (const Vector3& p : r.drops) picture.AddPoint(p, {0.1f, 0.7f, 0.2f, 0.5f}, 4.0f);
   for (const Vector3& p : r.pickups) picture.AddCircle(p, 0.6f, {0, 0, 0, 0}, {0.1f, 0.5f, 0.1f, 1});
   if (r.path.size() >= 2) picture.AddPath(r.path, {0.1f, 0.2f, 0.9f, 0.8f}, 1.5f);
