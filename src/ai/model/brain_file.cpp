@@ -381,7 +381,7 @@ class BrainReader {
          Map(o, "Triggers", b.Triggers, [this](JsonValue j, Trigger& t) { return ReadTrigger(j, t); }) &&
          Map(o, "NodeTriggers", b.NodeTriggers, [this](JsonValue j, NodeTrigger& t) { return ReadNodeTrigger(j, t); });
     if (!ok || !Done(o)) return false;
-    return CheckParents(b);
+    return CheckParents(b) && CheckOutcomeTriggers(b);
   }
 
  private:
@@ -762,6 +762,24 @@ class BrainReader {
       }
       for (int c : chain) mark[c] = Clear;
     }
+    return true;
+  }
+
+  // Each outcome trigger belongs to one action and one outcome: the
+  // after-load step renames each to its outcome and gives it that outcome's
+  // arguments, so a shared one would be rewritten back and forth.
+  bool CheckOutcomeTriggers(const Brain& b) {
+    std::unordered_map<int, int> owner;
+    for (const auto& [key, a] : b.Actions)
+      for (int t : {a.SuccessTrigger, a.FailureTrigger, a.TimeOutTrigger}) {
+        if (t == 0) continue;
+        const auto [it, fresh] = owner.emplace(t, key);
+        if (!fresh) {
+          Scope s(*this, "Actions");
+          return Fail("trigger " + std::to_string(t) + " is an outcome trigger of action " + std::to_string(it->second) +
+                      (it->second == key ? " twice" : " and of action " + std::to_string(key)));
+        }
+      }
     return true;
   }
 

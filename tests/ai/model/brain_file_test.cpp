@@ -346,6 +346,7 @@ TEST(BrainFileErrors, MalformedDocumentsAreRejectedWithPathAndExpectation) {
       {"name type", [](J& d) { d["Actions"]["values"][0]["Name"] = 4; }, "$.Actions.values[0].Name: expected a string"},
       {"pseudo-node", [](J& d) { d["Actions"]["values"][0]["Exit"] = J::array(); }, "$.Actions.values[0].Exit: expected a node (an object)"},
       {"record list", [](J& d) { d["Actions"]["values"][0]["_serializedVariableReferences"] = J::array({3}); }, "$.Actions.values[0]._serializedVariableReferences[0]: expected {\"ID\": identifier}"},
+      {"shared outcome", [](J& d) { d["Actions"]["values"][0]["SuccessTrigger"] = 1; d["Actions"]["values"][0]["FailureTrigger"] = 1; }, "$.Actions: trigger 1 is an outcome trigger of action 3 twice"},
       {"parent cycle", [](J& d) { d["Actions"]["values"][0]["Parent"] = 3; }, "$.Actions: action 3 contains itself through its Parent links"},
       {"trigger type", [](J& d) { d["NodeTriggers"]["values"][0] = 2; }, "$.NodeTriggers.values[0]: expected a node trigger (an object)"},
       {"unknown top field", [](J& d) { d["Speed"] = 1; }, "$: unknown field \"Speed\""},
