@@ -16,25 +16,6 @@ namespace Holdout {
 
 namespace {
 
-// URLs come from data and remote configuration: keep control bytes out of
-// the log so a crafted link cannot forge log lines.
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  const std::size_t shown = std::min<std::size_t>(text.size(), 512);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    }
-  }
-  if (shown < text.size()) out += "...";
-  return out;
-}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -94,7 +75,7 @@ void Application::OpenURL(std::string_view url) {
   openedURLs_.emplace_back(url);
   if (!IsWebURL(url)) {
     refusedURLs_.emplace_back(url);
-    Log::Warning("OpenURL refused \"" + Printable(url) + "\": not a well-formed http or https URL");
+    Log::Warning("OpenURL refused \"" + Log::Printable(url) + "\": not a well-formed http or https URL");
     return;
   }
   if (openInBrowser_) Launch(openedURLs_.back());
@@ -103,7 +84,7 @@ void Application::OpenURL(std::string_view url) {
 void Application::Launch(const std::string& url) const {
   const std::string program = FindProgram(browserCommand_);
   if (program.empty()) {
-    Log::Error("OpenURL could not open \"" + Printable(url) + "\": " + Printable(browserCommand_) + " not found");
+    Log::Error("OpenURL could not open \"" + Log::Printable(url) + "\": " + Log::Printable(browserCommand_) + " not found");
     return;
   }
   // The URL is the program's single argument; no shell ever sees it.
@@ -113,7 +94,7 @@ void Application::Launch(const std::string& url) const {
   // the fork.
   const pid_t child = fork();
   if (child < 0) {
-    Log::Error("OpenURL could not open \"" + Printable(url) + "\": fork failed (" + std::strerror(errno) + ")");
+    Log::Error("OpenURL could not open \"" + Log::Printable(url) + "\": fork failed (" + std::strerror(errno) + ")");
     return;
   }
   if (child == 0) {
@@ -129,7 +110,7 @@ void Application::Launch(const std::string& url) const {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    Log::Error("OpenURL could not open \"" + Printable(url) + "\": fork failed");
+    Log::Error("OpenURL could not open \"" + Log::Printable(url) + "\": fork failed");
 }
 
 }  // namespace Holdout

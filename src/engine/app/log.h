@@ -26,6 +26,11 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
+// Outside text (URLs, server errors, document paths) made safe to log:
+// control and non-ASCII bytes as \xNN, at most 512 bytes shown, so a crafted
+// input cannot forge log lines.
+std::string Printable(std::string_view text);
+
 // Per-level totals since the process started (for run reports).
 std::size_t Count(LogLevel level);
 

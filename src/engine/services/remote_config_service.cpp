@@ -19,25 +19,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Outside text (server errors, JSON paths naming keys) reaches the log: keep
-// control bytes out of it so a crafted document cannot forge log lines.
-std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  const std::size_t shown = std::min<std::size_t>(text.size(), 512);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    }
-  }
-  if (shown < text.size()) out += "...";
-  return out;
-}
 
 std::string Seconds(double s) {
   char buffer[32];
@@ -232,7 +213,7 @@ void RemoteConfigService::StartHttp(const std::string& url) {
   if (!client || !client->is_valid()) {
     std::weak_ptr<int> alive = alive_;
     ctx_.queue.Post(0.0, [this, alive, url] {
-      if (!alive.expired()) Fallback(Printable(url) + ": not an http or https URL");
+      if (!alive.expired()) Fallback(Log::Printable(url) + ": not an http or https URL");
     });
     return;
   }
@@ -319,13 +300,13 @@ void RemoteConfigService::Poll() {
       f.reported = true;
       f.cancelled = true;
       f.client->stop();
-      overdue.push_back(Printable(f.url) + ": no complete response within " + Seconds(f.totalTimeout));
+      overdue.push_back(Log::Printable(f.url) + ": no complete response within " + Seconds(f.totalTimeout));
     }
     ++it;
   }
   for (auto& f : finished) {
     if (f->ok) Finish(f->body, f->url);
-    else Fallback(Printable(f->url) + ": " + f->error);
+    else Fallback(Log::Printable(f->url) + ": " + f->error);
   }
   for (auto& reason : overdue) Fallback(std::move(reason));
 }
@@ -333,7 +314,7 @@ void RemoteConfigService::Poll() {
 void RemoteConfigService::Finish(const std::string& body, const std::string& source) {
   RemoteConfigDocument doc;
   std::string parseError;
-  if (!RemoteConfigDocument::Parse(body, Printable(source), doc, parseError)) {
+  if (!RemoteConfigDocument::Parse(body, Log::Printable(source), doc, parseError)) {
     Fallback(parseError);
     return;
   }
@@ -342,13 +323,13 @@ void RemoteConfigService::Finish(const std::string& body, const std::string& sou
   config_.origin_ = ConfigOrigin::Remote;
   lastError_.clear();
   ++completedCount_;
-  Log::Info("Remote configuration fetched from " + Printable(source) + " (" + std::to_string(config_.doc_.size()) +
+  Log::Info("Remote configuration fetched from " + Log::Printable(source) + " (" + std::to_string(config_.doc_.size()) +
             " keys)");
   FetchCompleted.Invoke(ConfigResponse{ConfigOrigin::Remote, ConfigRequestStatus::Success, {}});
 }
 
 void RemoteConfigService::Fallback(std::string error) {
-  error = Printable(error);
+  error = Log::Printable(error);
   lastError_ = error;
   const std::optional<std::string> kept = store_.load ? store_.load() : std::nullopt;
   if (!kept) {
@@ -360,7 +341,7 @@ void RemoteConfigService::Fallback(std::string error) {
   std::string keptError;
   if (!RemoteConfigDocument::Parse(*kept, "kept configuration", doc, keptError)) {
     Log::Warning("Remote configuration fetch failed: " + error + "; the kept configuration is unusable (" +
-                 Printable(keptError) + "), so the fetch does not complete");
+                 Log::Printable(keptError) + "), so the fetch does not complete");
     return;
   }
   config_.doc_ = std::move(doc);
