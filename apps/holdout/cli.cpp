@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "ads_command.h"
 #include "brain_command.h"
 #include "navmesh_command.h"
 #include "play_command.h"
@@ -20,6 +21,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   AddRunCommand(app, out, err, exitCode);
   AddNavmeshCommand(app, out, err, exitCode);
   AddBrainCommand(app, out, err, exitCode);
+  AddAdsCommand(app, out, err, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
