@@ -47,12 +47,6 @@ std::int32_t N(auto e) { return static_cast<std::int32_t>(e); }
 // 1e-5 squared, as the float it rounds to.
 constexpr float kSqrEpsilon = 9.9999994e-11f;
 
-const Holdout::ClassInfo* SoundClipClass() {
-  // Looked up on each use: the audio module registers the class at start-up,
-  // possibly after this library's own initialisers ran.
-  return Holdout::ClassRegistry::Global().Find("AudioClip");
-}
-
 std::size_t Mix(std::size_t seed, std::size_t h) {
   return seed ^ (h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
@@ -125,7 +119,8 @@ Value::Value(Holdout::Vector3 v, ValueType t) : Type(t), Vector(v) {}
 Value::Value(const Holdout::Ref<Holdout::GameObject>& sceneObject)
     : Type(ValueType::SceneObject), Object(sceneObject.untyped()) {}
 Value::Value(Holdout::GameObject* sceneObject) : Type(ValueType::SceneObject), Object(sceneObject) {}
-Value::Value(const SoundClipRef& soundClip) : Type(ValueType::SoundClip), Object(soundClip.clip) {}
+Value::Value(const Holdout::AudioClip& soundClip)
+    : Type(ValueType::SoundClip), Vector(soundClip.length, 0, 0), Text(soundClip.name) {}
 Value::Value(std::string text) : Type(ValueType::Text), Text(std::move(text)) {}
 Value::Value(const char* text) : Type(ValueType::Text), Text(text ? text : "") {}
 Value::Value(ValueArray array, int count, ValueType subType)
@@ -160,12 +155,6 @@ Holdout::ObjectRef Value::SceneObject() const {
   return dynamic_cast<const Holdout::GameObject*>(o) ? Object : Holdout::ObjectRef();
 }
 
-Holdout::ObjectRef Value::SoundClip() const {
-  const Holdout::Object* o = Object.Get();
-  const Holdout::ClassInfo* clip = o ? SoundClipClass() : nullptr;
-  return clip && o->IsA(*clip) ? Object : Holdout::ObjectRef();
-}
-
 bool Value::IsEqual(const AI::Value& other) const {
   if (ID > 0) return ID == other.ID;
   if (Type != other.Type) return false;
@@ -184,7 +173,7 @@ bool Value::IsEqual(const AI::Value& other) const {
     case ValueType::SceneObject:
       return SameEngineObject(SceneObject(), other.SceneObject());
     case ValueType::SoundClip:
-      return SameEngineObject(SoundClip(), other.SoundClip());
+      return SoundClip() == other.SoundClip();
     case ValueType::Text:
       return Text == other.Text;
     case ValueType::Array: {
@@ -225,7 +214,7 @@ bool Value::Equals(const AI::Value& other) const {
     case ValueType::SceneObject:
       return SameEngineObject(SceneObject(), other.SceneObject());
     case ValueType::SoundClip:
-      return SameEngineObject(SoundClip(), other.SoundClip());
+      return SoundClip() == other.SoundClip();
     case ValueType::Text:
       return Text == other.Text;
     case ValueType::Array: {

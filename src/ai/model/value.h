@@ -6,12 +6,18 @@
 //
 // Values are copied whole; only the element storage of an Array is shared,
 // so an element written through one copy is seen through every copy.
+//
+// Scene objects are held by engine handle (Object), which reads as none once
+// the object is destroyed. Sound clips are engine assets named by value
+// (Holdout::AudioClip), so a SoundClip keeps its clip's name in Text and its
+// length in Vector.x; that way a brain can store one.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/math/vector.h"
 #include "engine/scene/object.h"
 
@@ -107,13 +113,6 @@ struct Rect {
   constexpr bool operator==(const Rect&) const = default;
 };
 
-// Names a sound clip asset when a Value is constructed from one. A sound clip
-// is an engine object whose class is, or derives from, the registered class
-// "AudioClip".
-struct SoundClipRef {
-  Holdout::ObjectRef clip;
-};
-
 class Value;
 using ValueList = std::vector<Value>;
 using ValueArray = std::shared_ptr<ValueList>;
@@ -134,7 +133,7 @@ class Value {
   Value(Holdout::Vector3 v, ValueType t);
   explicit Value(const Holdout::Ref<Holdout::GameObject>& sceneObject);
   explicit Value(Holdout::GameObject* sceneObject);
-  explicit Value(const SoundClipRef& soundClip);
+  explicit Value(const Holdout::AudioClip& soundClip);
   explicit Value(std::string text);
   explicit Value(const char* text);
   // An Array over `array` with `count` elements in use. Absent storage is
@@ -184,9 +183,12 @@ class Value {
   // The object when it is a live scene object (GameObject), else none.
   Holdout::ObjectRef SceneObject() const;
   void SetSceneObject(const Holdout::ObjectRef& o) { Object = o; }
-  // The object when it is a live sound clip, else none.
-  Holdout::ObjectRef SoundClip() const;
-  void SetSoundClip(const Holdout::ObjectRef& o) { Object = o; }
+  // The clip named by Text (empty when none), with Vector.x as its length.
+  Holdout::AudioClip SoundClip() const { return {Text, Vector.x}; }
+  void SetSoundClip(const Holdout::AudioClip& clip) {
+    Text = clip.name;
+    Vector.x = clip.length;
+  }
 
   // The comparison of the equality and array-search expressions: references
   // with a positive ID compare by ID only; constants compare by type and

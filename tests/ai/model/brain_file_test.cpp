@@ -43,7 +43,7 @@ struct EveryKind {
   Brain brain;
   int found = 0, super = 0, nested = 0, wait = 0;
   int save = 0, product = 0, probe = 0, comment = 0, aim = 0;
-  int listed = 0, visible = 0, alarm = 0, hit = 0, custom = 0, condition = 0;
+  int listed = 0, visible = 0, sound = 0, alarm = 0, hit = 0, custom = 0, condition = 0;
 
   EveryKind() {
     brain.TriggerInvestigation = false;
@@ -58,6 +58,8 @@ struct EveryKind {
     visible = brain.AddVariable(ValueType::Vector3, "Seen At", VariableClass::Visible);
     brain.GetVariable(visible)->LocalEditorRect = {1, 2, 3, 4};
     brain.GetVariable(visible)->HasConnection = true;
+    sound = brain.AddVariable(ValueType::SoundClip, "Alarm Sound", VariableClass::Visible);
+    brain.GetVariable(sound)->Value = Value(Holdout::AudioClip{"siren", 2.5f});
     alarm = brain.AddTrigger("Alarm");
     brain.GetTrigger(alarm)->AddValue("Where", ValueType::Vector3);
 
@@ -169,6 +171,7 @@ TEST(BrainFile, LoadRestoresFieldsAttachmentsAndPseudoNodes) {
   EXPECT_EQ(b.GetVariable(k.visible)->LocalEditorRect, (Rect{1, 2, 3, 4}));
   EXPECT_TRUE(b.GetVariable(k.visible)->HasConnection);
   EXPECT_EQ(b.GetVariable(k.listed)->Value.Float(), 2.5f);
+  EXPECT_EQ(b.GetVariable(k.sound)->Value.SoundClip(), (Holdout::AudioClip{"siren", 2.5f}));
   EXPECT_EQ(b.GetTrigger(k.alarm)->Values[0].Name, "Where");
   EXPECT_EQ(b.GetNodeTrigger(k.custom)->Target, ExitID);
   EXPECT_EQ(b.GetNodeTrigger(k.condition)->Expression.ID, -static_cast<int>(BuiltinValue::HasNoTarget));

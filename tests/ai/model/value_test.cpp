@@ -178,11 +178,25 @@ TEST(ValueEquality, EngineObjectsCompareByIdentityAndDestroyedOnesAsAbsent) {
   EXPECT_FALSE(va.IsEqual(none));
   EXPECT_TRUE(va.Equals(Value(&a)));
   EXPECT_TRUE(va.SceneObject().IsSet());
-  EXPECT_FALSE(va.SoundClip().IsSet());
+  EXPECT_TRUE(va.SoundClip().empty());
   world.DestroyImmediate(&a);
   EXPECT_EQ(va.SceneObject().Get(), nullptr);
   EXPECT_TRUE(va.IsEqual(none));
   EXPECT_TRUE(va.Equals(none));
+}
+
+TEST(ValueEquality, SoundClipsCompareByTheClipTheyName) {
+  const Value click(Holdout::AudioClip{"click", 0.2f});
+  EXPECT_EQ(click.Type, ValueType::SoundClip);
+  EXPECT_EQ(click.SoundClip(), (Holdout::AudioClip{"click", 0.2f}));
+  EXPECT_TRUE(click.IsEqual(Value(Holdout::AudioClip{"click", 0.2f})));
+  EXPECT_FALSE(click.IsEqual(Value(Holdout::AudioClip{"boom", 0.2f})));
+  EXPECT_TRUE(click.Equals(Value(Holdout::AudioClip{"click", 0.2f})));
+  EXPECT_FALSE(click.Equals(Value(Holdout::AudioClip{})));
+  Value v;
+  v.SetSoundClip({"music", 92.5f});
+  EXPECT_EQ(v.Type, ValueType::Unknown);
+  EXPECT_EQ(v.SoundClip().name, "music");
 }
 
 TEST(ValueHash, EqualFieldsGiveEqualHashes) {
@@ -245,7 +259,7 @@ TEST(ValueText, ConstantsAreCaptionedByType) {
       {Value(Direction::ForwardLeft), "ForwardLeft"},
       {oddDirection, "12"},
       {Value(static_cast<Holdout::GameObject*>(nullptr)), "Object"},
-      {Value(SoundClipRef{}), "Sound"},
+      {Value(Holdout::AudioClip{"click", 0.2f}), "Sound"},
       {Value(), "Unknown"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.v.GetText(brain), c.text);
