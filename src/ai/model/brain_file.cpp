@@ -1,10 +1,11 @@
 #include "ai/model/brain_file.h"
 
+#include "engine/storage/read_file.h"
+
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <type_traits>
 #include <unordered_set>
@@ -867,24 +868,9 @@ std::optional<Brain> LoadBrain(std::string_view text, const std::string& source,
 }
 
 std::optional<Brain> LoadBrainFile(const std::string& path, std::string& error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = path + ": cannot read (" + ec.message() + ")";
-    return std::nullopt;
-  }
-  if (size > kMaxBrainBytes) {
-    error = path + ": larger than " + std::to_string(kMaxBrainBytes) + " bytes";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadBrain(text.str(), path, error);
+  auto text = Holdout::ReadFileCapped(path, kMaxBrainBytes, error);
+  if (!text) return std::nullopt;
+  return LoadBrain(*text, path, error);
 }
 
 }  // namespace Flintmarch::AI

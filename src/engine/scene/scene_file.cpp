@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/scene/world.h"
+#include "engine/storage/read_file.h"
 
 namespace Holdout {
 
@@ -345,24 +344,9 @@ std::optional<json> ParseJsonText(const std::string& text, const std::string& so
 }
 
 std::optional<json> ReadJsonFile(const std::string& path, std::string& error, std::size_t maxBytes, int maxDepth) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = path + ": cannot read (" + ec.message() + ")";
-    return std::nullopt;
-  }
-  if (size > maxBytes) {
-    error = path + ": larger than " + std::to_string(maxBytes) + " bytes";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseJsonText(text.str(), path, error, maxDepth);
+  auto text = ReadFileCapped(path, maxBytes, error);
+  if (!text) return std::nullopt;
+  return ParseJsonText(*text, path, error, maxDepth);
 }
 
 std::optional<SceneFile> SceneFile::Load(const std::string& path, std::string& error) {
