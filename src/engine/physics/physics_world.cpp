@@ -820,7 +820,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     GameObject* go = target.Get();
     if (!go) return;
     for (std::size_t i = 0; i < go->components().size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
+      Behaviour* b = go->components()[i]->asBehaviour();
       Collider* o = other.Get();
       if (!o || !target.Get()) return;
       if (!b || !b->IsAlive()) continue;
