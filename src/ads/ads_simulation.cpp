@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ads/ad_objects.h"
+#include "ads/ad_phone_setup.h"
 #include "ads/ads_manager.h"
 #include "ads/app_lovin_and_admob_manager.h"
 #include "engine/scene/world.h"
@@ -15,8 +16,6 @@ using Placement = AppLovinAndAdmobManager::InterstitialAdPlacement;
 using Rewarded = AppLovinAndAdmobManager::RewardedAdPlacement;
 
 namespace {
-
-bool IsUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
 // One scripted minute of play, by second: the menu's banner, a Play
 // interstitial, a Pause one, coins offered for a rewarded ad, a level
@@ -44,19 +43,14 @@ bool RunAdsSimulation(const AdsSimulationOptions& options, AdsReport& report, st
   if (!LoadAdSettings(options.settings, *settings, error)) return false;
 
   Holdout::World world;
+  AdPhoneSetup phoneSetup;
+  phoneSetup.config = options.config;
+  phoneSetup.networks = options.networks;
+  phoneSetup.seed = options.seed;
+  phoneSetup.offlineFrom = options.offlineFrom;
+  phoneSetup.offlineTo = options.offlineTo;
+  if (!SetUpAdPhone(world, phoneSetup, error)) return false;
   Holdout::Services::PhoneServices& phone = world.System<Holdout::Services::PhoneServices>();
-  phone.AttachApplication(&world.application());
-  if (!options.networks.empty() && !phone.LoadProfiles(options.networks, error)) return false;
-  if (options.seed) phone.Reseed(*options.seed);
-  if (options.offlineFrom && options.offlineTo)
-    phone.reachability().AddOfflineWindow(*options.offlineFrom, *options.offlineTo);
-
-  Holdout::Services::RemoteConfigSettings rc;
-  if (IsUrl(options.config))
-    rc.url = options.config;
-  else
-    rc.filePath = options.config;
-  phone.remoteConfig().Configure(rc);
 
   AdObjects ads = BuildAdObjects(world, settings);
   // The facade's editor settings for Unity Ads, as the game's scene has them.
