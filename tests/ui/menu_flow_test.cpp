@@ -9,6 +9,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/scene/scene_file.h"
+#include "engine/services/phone_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "ui/generic_ui_manager.h"
@@ -29,6 +30,11 @@ class MenuFlowTest : public testing::Test {
     std::string error;
     Holdout::RegisterSceneFolder(world, Holdout::DataRoot() + "/scenes", error);
     ASSERT_TRUE(error.empty()) << error;
+    // The splash carries the ad start-up, which fetches the remote
+    // configuration; give it the shipped one, as the game does.
+    Holdout::Services::RemoteConfigSettings config;
+    config.filePath = Holdout::ResolveDataPath("ads/remote_config.json");
+    world.System<Holdout::Services::PhoneServices>().remoteConfig().Configure(config);
     // The level itself belongs to the gameplay; a stand-in is enough here.
     world.RegisterScene("Gameplay", [](Holdout::World& w, std::string&) {
       w.CreateGameObject("Level");
