@@ -6,6 +6,8 @@
 #include <memory>
 #include <ostream>
 
+#include "ads/ad_phone_setup.h"
+#include "ads/ads_report.h"
 #include "engine/app/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
@@ -56,7 +58,14 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
-    if (!StartWorld(world, kFirstScene, error)) {
+    // The phone the start-up's ad objects (in the splash scene) fetch the
+    // configuration from and initialise their networks on.
+    Kestrivane::AdPhoneSetup phone;
+    phone.config = Holdout::ResolveDataPath("ads/remote_config.json");
+    phone.networks = Holdout::ResolveDataPath("ads/networks.json");
+    phone.seed = o.seed;
+
+    if (!Kestrivane::SetUpAdPhone(world, phone, error) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
       const double levelLimit = o.minutes * 60.0;
@@ -77,6 +86,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       report.simulatedSeconds = stats.simulatedSeconds;
       report.realSeconds = stats.realSeconds;
       report.upgradeChoices = p ? p->upgradeClicks() : 0;
+      report.ads = Kestrivane::CollectAdsReport(world);
       if (!o.png.empty() && !WriteReportPng(world, report, o.png, error)) {
         error = "cannot write the picture " + o.png + ": " + error;
         ok = false;

@@ -43,6 +43,18 @@ nlohmann::json Points(const std::vector<Vector3>& points) {
   return a;
 }
 
+// {"<network>": {"<format>": {"requests": n, "loads": n, ...}}}, only what saw activity.
+nlohmann::json AdsJson(const Kestrivane::AdsReport& ads) {
+  nlohmann::json j = nlohmann::json::object();
+  for (const Kestrivane::AdsReportRow& a : ads.rows)
+    j[Holdout::Services::AdNetworkName(a.network)][Holdout::Services::AdFormatName(a.format)] = {
+        {"requests", a.requests},   {"loads", a.loads},         {"load_failures", a.loadFailures},
+        {"shows", a.shows},         {"show_failures", a.showFailures}, {"fallbacks", a.fallbacks},
+        {"rewards", a.rewards},
+    };
+  return j;
+}
+
 }  // namespace
 
 RunObserver::RunObserver(Holdout::World& world, std::string levelScene)
@@ -180,6 +192,18 @@ void WriteReportText(const RunReport& r, std::ostream& out) {
   for (std::size_t i = 0; i < r.scenes.size(); ++i) out << (i ? " -> " : "") << r.scenes[i];
   out << "\n"
       << "log lines          info " << r.logInfo << ", warning " << r.logWarning << ", error " << r.logError << "\n";
+  // Shown of requested, per format, one line per network that saw any activity.
+  std::uint64_t requested = 0;
+  for (const Kestrivane::AdsReportRow& a : r.ads.rows) requested += a.requests;
+  out << "ads shown          " << r.ads.TotalShows() << " of " << requested << " requested (per format: shown/requested)\n";
+  for (std::size_t i = 0; i < r.ads.rows.size(); ++i) {
+    const Kestrivane::AdsReportRow& a = r.ads.rows[i];
+    const bool first = i == 0 || r.ads.rows[i - 1].network != a.network;
+    const bool last = i + 1 == r.ads.rows.size() || r.ads.rows[i + 1].network != a.network;
+    if (first) out << "  " << std::left << std::setw(17) << Holdout::Services::AdNetworkName(a.network) << std::right;
+    out << (first ? "" : ", ") << Holdout::Services::AdFormatName(a.format) << " " << a.shows << "/" << a.requests;
+    if (last) out << "\n";
+  }
   out.flags(flags);
   out.precision(precision);
 }
@@ -208,6 +232,7 @@ nlohmann::json ReportJson(const RunReport& r, bool withRealTime) {
       {"daggers_thrown", r.daggersThrown},
       {"scenes", r.scenes},
       {"log_lines", {{"info", r.logInfo}, {"warning", r.logWarning}, {"error", r.logError}}},
+      {"ads", AdsJson(r.ads)},
       {"kills", Points(r.kills)},
       {"diamonds", Points(r.drops)},
   };

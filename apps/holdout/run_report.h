@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ads_report.h"
 #include "engine/math/vector.h"
 #include "engine/scene/object.h"
 #include "engine/scene/world.h"
@@ -38,6 +39,7 @@ struct RunReport {
   int daggersThrown = 0;
   std::vector<std::string> scenes;
   int logInfo = 0, logWarning = 0, logError = 0;
+  Kestrivane::AdsReport ads;  // per network and format, over the whole run
 
   // Where things happened, for the picture.
   std::vector<Holdout::Vector3> path;  // the soldier, sampled

@@ -90,9 +90,40 @@ TEST_F(PlayCommand, TheSameSeedGivesTheSameReportApartFromRealTime) {
   ASSERT_TRUE(HoldoutApp::PlaySession(o, second, error)) << error;
   EXPECT_EQ(HoldoutApp::ReportJson(first, false).dump(1), HoldoutApp::ReportJson(second, false).dump(1));
   EXPECT_GT(first.enemiesKilled, 0);
+  EXPECT_GT(first.ads.TotalShows(), 0u) << "the ads are part of what a seed repeats";
   o.seed = 43;
   ASSERT_TRUE(HoldoutApp::PlaySession(o, other, error)) << error;
   EXPECT_NE(HoldoutApp::ReportJson(first, false), HoldoutApp::ReportJson(other, false)) << "the seed matters";
+}
+
+TEST_F(PlayCommand, TheStartUpsAdObjectsShowTheMenusAdsThroughTheRouter) {
+  using Holdout::Services::AdFormat;
+  using Holdout::Services::AdNetwork;
+  HoldoutApp::PlayOptions o;
+  o.seed = 5;
+  o.minutes = 0.1;
+  HoldoutApp::RunReport r;
+  std::string error;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, r, error)) << error;
+  // The shipped configuration enables AppLovin: the UI manager's banner and
+  // the Play button's interstitial both reach it through the router.
+  const Kestrivane::AdsReportRow* banner = r.ads.Find(AdNetwork::AppLovin, AdFormat::Banner);
+  const Kestrivane::AdsReportRow* interstitial = r.ads.Find(AdNetwork::AppLovin, AdFormat::Interstitial);
+  ASSERT_NE(banner, nullptr);
+  ASSERT_NE(interstitial, nullptr);
+  EXPECT_GE(banner->shows, 1u);
+  EXPECT_GE(interstitial->shows, 1u);
+  EXPECT_GE(r.ads.TotalShows(), 2u);
+
+  const nlohmann::json j = HoldoutApp::ReportJson(r, false);
+  EXPECT_EQ(j["ads"]["AppLovin"]["Banner"]["shows"], banner->shows);
+  EXPECT_EQ(j["ads"]["AppLovin"]["Interstitial"]["requests"], interstitial->requests);
+  std::ostringstream text;
+  HoldoutApp::WriteReportText(r, text);
+  EXPECT_NE(text.str().find("ads shown          " + std::to_string(r.ads.TotalShows()) + " of "), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("AppLovin         Banner " + std::to_string(banner->shows) + "/"), std::string::npos)
+      << text.str();
 }
 
 TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
@@ -102,7 +133,7 @@ TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
   } cases[] = {
       {{"--minutes", "-1"}, "minutes"},
       {{"--fps", "0"}, "fps"},
-      {{"--data", File("nowhere")}, "Splash"},
+      {{"--data", File("nowhere")}, "nowhere"},
   };
   for (const auto& c : cases) {
     const CliResult r = Play(c.args);
