@@ -6,7 +6,6 @@
 #include <memory>
 #include <ostream>
 
-#include "ads/ad_phone_setup.h"
 #include "ads/ads_report.h"
 #include "engine/app/log.h"
 #include "engine/scene/game_object.h"
@@ -58,14 +57,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
-    // The phone the start-up's ad objects (in the splash scene) fetch the
-    // configuration from and initialise their networks on.
-    Kestrivane::AdPhoneSetup phone;
-    phone.config = Holdout::ResolveDataPath("ads/remote_config.json");
-    phone.networks = Holdout::ResolveDataPath("ads/networks.json");
-    phone.seed = o.seed;
-
-    if (!Kestrivane::SetUpAdPhone(world, phone, error) || !StartWorld(world, kFirstScene, error)) {
+    if (!SetUpPhone(world, o.seed, error) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
       const double levelLimit = o.minutes * 60.0;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -29,7 +30,9 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Holdout::World world;
   world.random().InitState(o.limits.seed);
   std::string error;
-  if (!StartWorld(world, o.scene, error)) {
+  // A data folder without ad settings (a bare level, a test) runs without the phone.
+  const bool hasAds = std::filesystem::exists(Holdout::ResolveDataPath("ads/networks.json"));
+  if ((hasAds && !SetUpPhone(world, o.limits.seed, error)) || !StartWorld(world, o.scene, error)) {
     err << "holdout run: " << error << "\n";
     return 2;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ads/ad_phone_setup.h"
 #include "engine/scene/scene_file.h"
 
 namespace HoldoutApp {
@@ -45,6 +46,14 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
   stats.simulatedSeconds = world.time().unscaledTime;
   stats.realSeconds = std::chrono::duration<double>(Clock::now() - started).count();
   return stats;
+}
+
+bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error) {
+  Kestrivane::AdPhoneSetup phone;
+  phone.config = Holdout::ResolveDataPath("ads/remote_config.json");
+  phone.networks = Holdout::ResolveDataPath("ads/networks.json");
+  phone.seed = seed;
+  return Kestrivane::SetUpAdPhone(world, phone, error);
 }
 
 bool StartWorld(Holdout::World& world, const std::string& scene, std::string& error) {

@@ -31,6 +31,11 @@ struct RunStats {
 // `stop` says so; shows progress on stderr when it is a terminal.
 RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop = {});
 
+// Sets up the simulated phone from the data root (network profiles, the
+// remote configuration file) for a run of `seed`, before any scene loads, so
+// the start-up's ad objects fetch and initialise as on a device.
+bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error);
+
 // Registers the scenes of the data root, then loads `scene` (a scene file
 // path, or the name of a registered scene). False with the reason on failure.
 bool StartWorld(Holdout::World& world, const std::string& scene, std::string& error);
