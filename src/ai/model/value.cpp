@@ -155,6 +155,22 @@ Holdout::ObjectRef Value::SceneObject() const {
   return dynamic_cast<const Holdout::GameObject*>(o) ? Object : Holdout::ObjectRef();
 }
 
+namespace {
+// Arrays match when their counts do and every element matches by `same`; a
+// count beyond the storage compares the missing elements as defaults.
+bool SameElements(const AI::Value& x, const AI::Value& y, bool (AI::Value::*same)(const AI::Value&) const) {
+  const int count = x.Count();
+  if (count != y.Count()) return false;
+  const AI::Value empty;
+  auto at = [&empty](const AI::Value& v, int i) -> const AI::Value& {
+    return v.Array && i < static_cast<int>(v.Array->size()) ? (*v.Array)[static_cast<std::size_t>(i)] : empty;
+  };
+  for (int i = 0; i < count; ++i)
+    if (!(at(x, i).*same)(at(y, i))) return false;
+  return true;
+}
+}  // namespace
+
 bool Value::IsEqual(const AI::Value& other) const {
   if (ID > 0) return ID == other.ID;
   if (Type != other.Type) return false;
@@ -176,18 +192,8 @@ bool Value::IsEqual(const AI::Value& other) const {
       return SoundClip() == other.SoundClip();
     case ValueType::Text:
       return Text == other.Text;
-    case ValueType::Array: {
-      const int count = Count();
-      if (count != other.Count()) return false;
-      for (int i = 0; i < count; ++i) {
-        const AI::Value* a = Array && i < static_cast<int>(Array->size()) ? &(*Array)[i] : nullptr;
-        const AI::Value* b = other.Array && i < static_cast<int>(other.Array->size()) ? &(*other.Array)[i] : nullptr;
-        // A count beyond the storage compares the missing elements as defaults.
-        const AI::Value empty;
-        if (!(a ? *a : empty).IsEqual(b ? *b : empty)) return false;
-      }
-      return true;
-    }
+    case ValueType::Array:
+      return SameElements(*this, other, &AI::Value::IsEqual);
     case ValueType::RelativeDirection:
     case ValueType::Speed:
     case ValueType::Facing:
@@ -217,17 +223,8 @@ bool Value::Equals(const AI::Value& other) const {
       return SoundClip() == other.SoundClip();
     case ValueType::Text:
       return Text == other.Text;
-    case ValueType::Array: {
-      const int count = Count();
-      if (count != other.Count()) return false;
-      for (int i = 0; i < count; ++i) {
-        const AI::Value* a = Array && i < static_cast<int>(Array->size()) ? &(*Array)[i] : nullptr;
-        const AI::Value* b = other.Array && i < static_cast<int>(other.Array->size()) ? &(*other.Array)[i] : nullptr;
-        const AI::Value empty;
-        if (!(a ? *a : empty).Equals(b ? *b : empty)) return false;
-      }
-      return true;
-    }
+    case ValueType::Array:
+      return SameElements(*this, other, &AI::Value::Equals);
     case ValueType::RelativeDirection:
     case ValueType::Speed:
     case ValueType::Facing:
