@@ -42,34 +42,39 @@ void GenericUiManager::Awake() {
     world().Destroy(&gameObject());
   }
 
-  if (allCanvasValues) {
-    for (const WorldUiStateData& entry : allCanvasValues->worldUiStateData) {
+  // Each listed template is copied under the manager, registered and hidden.
+  auto copyTemplates = [this](const auto& entries, const char* kind, auto registerPanel) {
+    for (const auto& entry : entries) {
       const GameObject* original = entry.canvas.Get();
       if (!original) {
-        Log::Error(std::string(UiManagerValues::kDefaultAssetName) + " has no panel template for world state " +
+        Log::Error(std::string(UiManagerValues::kDefaultAssetName) + " has no panel template for " + kind +
                    ToString(entry.state));
         continue;
       }
       GameObject& copy = world().Instantiate(*original, &transform(), false);
-      RegisterWorldPanel(entry.state, copy);
+      (this->*registerPanel)(entry.state, copy);
       copy.SetActive(false);
     }
-  }
+  };
+  // Scene panels are registered as they are, and hidden.
+  auto adoptScenePanels = [this](const auto& entries, const char* kind, auto registerPanel) {
+    for (const auto& entry : entries) {
+      if (GameObject* panel = entry.canvas.Get()) {
+        (this->*registerPanel)(entry.state, *panel);
+        panel->SetActive(false);
+      } else {
+        Log::Error("GenericUiManager on '" + GetName() + "' lists no panel for " + kind + ToString(entry.state));
+      }
+    }
+  };
+
+  if (allCanvasValues)
+    copyTemplates(allCanvasValues->worldUiStateData, "world state ", &GenericUiManager::RegisterWorldPanel);
 
   changeSceneAfterLoading = false;
 
   if (allCanvasValues) {
-    for (const ScreenSpaceUiStateData& entry : allCanvasValues->screenUiStateData) {
-      const GameObject* original = entry.canvas.Get();
-      if (!original) {
-        Log::Error(std::string(UiManagerValues::kDefaultAssetName) + " has no panel template for state " +
-                   ToString(entry.state));
-        continue;
-      }
-      GameObject& copy = world().Instantiate(*original, &transform(), false);
-      RegisterScreenPanel(entry.state, copy);
-      copy.SetActive(false);
-    }
+    copyTemplates(allCanvasValues->screenUiStateData, "state ", &GenericUiManager::RegisterScreenPanel);
     if (useLoading) {
       loadingPanel = ScreenPanel(loadingScreenSpaceState);
       if (!loadingPanel)
@@ -81,23 +86,8 @@ void GenericUiManager::Awake() {
     }
   }
 
-  for (const ScreenSpaceUiStateData& entry : addScreenSpaceCanvasFromScene) {
-    if (GameObject* panel = entry.canvas.Get()) {
-      RegisterScreenPanel(entry.state, *panel);
-      panel->SetActive(false);
-    } else {
-      Log::Error("GenericUiManager on '" + GetName() + "' lists no panel for scene state " + ToString(entry.state));
-    }
-  }
-  for (const WorldUiStateData& entry : addWorldSpaceCanvasFromScene) {
-    if (GameObject* panel = entry.canvas.Get()) {
-      RegisterWorldPanel(entry.state, *panel);
-      panel->SetActive(false);
-    } else {
-      Log::Error("GenericUiManager on '" + GetName() + "' lists no panel for scene world state " +
-                 ToString(entry.state));
-    }
-  }
+  adoptScenePanels(addScreenSpaceCanvasFromScene, "scene state ", &GenericUiManager::RegisterScreenPanel);
+  adoptScenePanels(addWorldSpaceCanvasFromScene, "scene world state ", &GenericUiManager::RegisterWorldPanel);
 
   SetActiveScreenSpace(startScreenSpaceState, true, false, false, false);
 }
