@@ -54,6 +54,22 @@ bool WriteWhole(int fd, const std::string& text, std::string& error) {
   return true;
 }
 
+// A run killed while writing leaves its last line cut short. New lines must
+// not be glued onto it, so the file is cut back to its last whole line.
+bool DropCutLine(int fd, std::string& error) {
+  off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) return error = std::strerror(errno), false;
+  off_t keep = end;
+  char c = '\n';
+  while (keep > 0) {
+    if (::pread(fd, &c, 1, keep - 1) != 1) return error = std::strerror(errno), false;
+    if (c == '\n') break;
+    --keep;
+  }
+  if (keep != end && ::ftruncate(fd, keep) != 0) return error = std::strerror(errno), false;
+  return true;
+}
+
 std::string Line(const SweepSession& session, const SweepPlan& plan, std::uint64_t seed, const nlohmann::json& report) {
   const nlohmann::json line = {{"format", "holdout.sweep/1"},
                                {"kind", session.kind},
@@ -141,6 +157,8 @@ class InterruptScope {
   struct sigaction previousTerm_ {};
 };
 
+}  // namespace
+
 SweepSession PlaySweepSession(const PlayOptions& options) {
   SweepSession session;
   session.kind = "play";
@@ -157,8 +175,6 @@ SweepSession PlaySweepSession(const PlayOptions& options) {
   };
   return session;
 }
-
-}  // namespace
 
 bool ParseSeedRange(const std::string& text, std::uint64_t& first, std::uint64_t& last, std::string& error) {
   const auto dash = text.find('-', 1);
@@ -210,9 +226,11 @@ bool RunSweep(const SweepSession& session, const SweepPlan& plan, const std::fun
 
   int fd = -1;
   if (!plan.out.empty()) {
-    fd = ::open(plan.out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      error = "cannot write " + plan.out + ": " + std::strerror(errno);
+    fd = ::open(plan.out.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || !DropCutLine(fd, error)) {
+      if (error.empty()) error = std::strerror(errno);
+      error = "cannot write " + plan.out + ": " + error;
+      if (fd >= 0) ::close(fd);
       return false;
     }
   }

@@ -28,6 +28,10 @@ struct SweepSession {
       run;
 };
 
+struct PlayOptions;
+// `holdout play` sessions with these options (the seed is each line's own).
+SweepSession PlaySweepSession(const PlayOptions& options);
+
 struct SweepPlan {
   std::uint64_t first = 1, last = 1;  // the whole range of seeds
   int shard = 1, shards = 1;          // this machine's part of it
