@@ -17,6 +17,7 @@ struct PlayOptions {
   double fps = 60.0;
   std::string png;
   std::string report;
+  std::string replay;  // the viewer page of the session
   std::string data;
   bool log = false;
 };
