@@ -5,9 +5,11 @@
 //
 // Listeners are the components on the character's own object that implement
 // ICharacterHealthListener (told every change of health) or
-// ICharacterDeathListener (told of death and resurrection). They are roles,
+// ICharacterDeathListener (told of death and resurrection; the role is the
+// AI's, so that an actor hears it without seeing the toolkit). They are roles,
 // not behaviours: a disabled listener component is told as well, so that
 // bookkeeping (an actor's alive flag) never falls out of step.
+#include "ai/spatial/character_roles.h"
 #include "engine/scene/component.h"
 #include "toolkit/damageable.h"
 
@@ -23,16 +25,9 @@ class ICharacterHealthListener {
   ~ICharacterHealthListener() = default;
 };
 
-class ICharacterDeathListener {
- public:
-  virtual void OnDead() = 0;
-  virtual void OnResurrect() = 0;
+using ICharacterDeathListener = AI::ICharacterDeathListener;
 
- protected:
-  ~ICharacterDeathListener() = default;
-};
-
-class CharacterHealth : public Holdout::Behaviour, public IDamageable {
+class CharacterHealth : public Holdout::Behaviour, public IDamageable, public AI::ICharacterHealth {
   HOLDOUT_CLASS(CharacterHealth, Holdout::Behaviour)
  public:
   float Health = 100.0f;
@@ -53,6 +48,9 @@ class CharacterHealth : public Holdout::Behaviour, public IDamageable {
   void Resurrect();
 
   bool IsDead() const { return isDead_; }
+
+  float GetHealth() const override { return Health; }
+  float GetMaxHealth() const override { return MaxHealth; }
 
  private:
   void Die();

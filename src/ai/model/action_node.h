@@ -10,6 +10,8 @@
 
 namespace Flintmarch::AI {
 
+struct NodeState;
+
 class ActionNode : public TriggeredNode {
  public:
   ActionNode();
@@ -59,6 +61,14 @@ class ActionNode : public TriggeredNode {
 
   // Keep the success (failure) trigger and its argument variables in step
   // with the action class's outcome descriptors.
+  // Running the node for one agent (defined with the runtime). Enter starts
+  // an all-zero node state and begins the extensions; Update runs the action
+  // (unless it is holding) and then every extension; Escape lets the action
+  // exit, ends the extensions and drops the node state.
+  void Enter(State& state, int layer, int id) const;
+  AIResult Update(State& state, int layer, int id, NodeState& nodeState) const;
+  void Escape(State& state, int layer, int id) const;
+
   void ManageSuccessTrigger(Brain& brain);
   void ManageFailureTrigger(Brain& brain);
   void AddTimeOutTrigger(Brain& brain);

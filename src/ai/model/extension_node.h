@@ -19,6 +19,11 @@ class ExtensionNode : public LayerNode {
 
   BaseExtension* Extension() const;
 
+  // Running the extension for one agent (defined with the runtime).
+  void Begin(State& state, int layer, int id) const;
+  void Update(State& state, int layer, int id) const;
+  void End(State& state, int layer, int id) const;
+
  protected:
   const Holdout::ClassInfo& AttachmentFamily() const override;
 };
