@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "ads/ads_report.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/scene_file.h"
 #include "gameplay/autopilot.h"
 #include "session.h"
+#include "session_replay.h"
 
 namespace HoldoutApp {
 
@@ -56,6 +58,8 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
     Holdout::World world;
     world.random().InitState(o.seed);
     RunObserver observer(world);
+    std::optional<SessionReplay> replay;
+    if (!o.replay.empty()) replay.emplace(world);
     // The player sits outside every scene, as a person does.
     Holdout::GameObject& seat = world.CreateGameObject("Autopilot");
     world.DontDestroyOnLoad(seat);
@@ -74,6 +78,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
       bool interrupted = false;
       const RunStats stats = RunFrames(world, limits, [&] {
         observer.Sample();
+        if (replay) replay->Sample();
         if (stop && stop()) return interrupted = true;
         const Kestrivane::Autopilot* p = pilotRef.Get();
         return (p && p->finished()) || observer.levelSeconds() >= levelLimit;
@@ -95,6 +100,9 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
         error = "cannot write the picture " + o.png + ": " + error;
         ok = false;
       }
+      if (ok && replay &&
+          !replay->recorder().WriteHtml(o.replay, "holdout play, seed " + std::to_string(o.seed), error))
+        ok = false;
     }
   }
   return ok;
@@ -124,6 +132,7 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
   AddPlaySessionOptions(*play, *opts);
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
+  play->add_option("--replay", opts->replay, "Write the session as a self-contained HTML replay viewer");
   play->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   play->callback([opts, &out, &err, &exitCode] { exitCode = Play(*opts, out, err); });
 }

@@ -20,6 +20,7 @@ struct PlayOptions {
   double fps = 60.0;
   std::string png;
   std::string report;
+  std::string replay;  // the viewer page of the session
   std::string data;
   std::string config;    // remote configuration file or http(s) URL; empty: the data folder's
   std::string networks;  // network profiles; empty: the data folder's
