@@ -1,6 +1,6 @@
-// The AI's spatial queries on a walled 100 × 100 m level with covers and
-// 1,000 actors: FindActors beside the sphere query it wraps, IsInSight with
-// its ray, and Path + DistanceOf.
+// The AI's spatial queries on the skirmish level with 1,000 actors: FindActors
+// beside the sphere query it wraps, IsInSight with its ray, and Path +
+// DistanceOf beside the path query.
 //
 // Counters: ours_per_s and raw_per_s are queries per second; ratio is how
 // many times longer our call takes than the raw one; allocs_per_query counts
@@ -12,20 +12,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "ai/spatial/actor.h"
 #include "ai/spatial/ai_util.h"
-#include "ai/spatial/cover.h"
 #include "ai/spatial/layers.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/nav/nav_mesh_surface.h"
-#include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 
@@ -66,43 +67,37 @@ float Frac(std::uint32_t& s) {
   return static_cast<float>(s >> 8) / 16777216.0f;
 }
 
-GameObject& Box(World& world, Vector3 position, Vector3 size, int layer = 0, bool trigger = false) {
-  GameObject& go = world.CreateGameObject("box");
-  go.transform().SetPosition(position);
-  go.SetLayer(layer);
-  auto& box = go.AddComponent<BoxCollider>();
-  box.SetSize(size);
-  box.SetIsTrigger(trigger);
-  return go;
-}
-
-// Outer walls, a grid of inner wall segments with gaps, a low cover before
-// each segment, and 1,000 actors of two sides scattered over the open ground.
+// The skirmish level (an 80 × 80 m walled level with cover chains and zones)
+// with 1,000 actors of two sides scattered over its standable ground.
 struct Level {
-  World world;
+  std::unique_ptr<World> world;
   std::vector<Actor*> actors;
   std::vector<Vector3> points, targets;
+  std::string error;
 
   Level() {
-    std::uint32_t seed = 12345;
-    Box(world, {0, -0.5f, 0}, {100, 1, 100});
-    for (const float s : {-1.0f, 1.0f}) {
-      Box(world, {s * 50.5f, 1.5f, 0}, {1, 3, 102});
-      Box(world, {0, 1.5f, s * 50.5f}, {102, 3, 1});
+    const char* data = std::getenv("HOLDOUT_DATA");
+    const std::filesystem::path folder = data && *data ? data : HOLDOUT_SOURCE_DIR "/data";
+    auto scene = SceneFile::Load((folder / "scenes/skirmish.scene.json").string(), error);
+    if (!scene) return;
+    world = std::make_unique<World>();
+    scene->Register(*world);
+    if (!world->LoadSceneNow(scene->name(), error)) {
+      world.reset();
+      return;
     }
-    const int coverLayer = Layers::LayerOf(Layers::Cover);
-    for (int gx = -3; gx <= 3; ++gx)
-      for (int gz = -3; gz <= 3; ++gz) {
-        const Vector3 at{gx * 13.0f, 0, gz * 13.0f + 4.0f};
-        Box(world, at + Vector3{0, 1.5f, 0}, {6, 3, 0.5f});
-        GameObject& cover = Box(world, at + Vector3{0, 0.5f, -1.0f}, {3, 1, 0.6f}, coverLayer, true);
-        cover.AddComponent<Flintmarch::AI::Cover>();
+    AIUtil& util = AIUtil::Of(*world);
+    std::uint32_t seed = 12345;
+    auto standable = [&] {
+      for (;;) {
+        Vector3 p{Frac(seed) * 76 - 38, 0, Frac(seed) * 76 - 38};
+        if (util.GetClosestStandablePosition(p)) return p;
       }
-    world.CreateGameObject("nav").AddComponent<NavMeshSurface>().layerMask = Layers::Geometry;
+    };
     const int characterLayer = Layers::LayerOf(Layers::Character);
     for (int i = 0; i < kActors; ++i) {
-      GameObject& go = world.CreateGameObject("actor");
-      go.transform().SetPosition({Frac(seed) * 96 - 48, 0, Frac(seed) * 96 - 48});
+      GameObject& go = world->CreateGameObject("actor");
+      go.transform().SetPosition(standable());
       go.SetLayer(characterLayer);
       auto& capsule = go.AddComponent<CapsuleCollider>();
       capsule.SetRadius(0.4f);
@@ -114,18 +109,21 @@ struct Level {
       actors.push_back(&actor);
     }
     for (int i = 0; i < kQueries; ++i) {
-      points.push_back({Frac(seed) * 90 - 45, 1.0f, Frac(seed) * 90 - 45});
-      targets.push_back({Frac(seed) * 90 - 45, 0.0f, Frac(seed) * 90 - 45});
+      points.push_back(standable() + Vector3{0, 1.0f, 0});
+      targets.push_back(standable());
     }
-    Physics::SyncTransforms(world);
-    NavMeshHit hit;
-    NavMesh::SamplePosition(world, {0, 0, 0}, hit, 1.0f, NavMesh::AllAreas);  // builds the mesh
+    Physics::SyncTransforms(*world);
   }
 };
 
-Level& SharedLevel() {
+// The level, or null after skipping the benchmark with the reason.
+Level* SharedLevel(benchmark::State& state) {
   static Level level;
-  return level;
+  if (!level.world) {
+    state.SkipWithError(level.error.c_str());
+    return nullptr;
+  }
+  return &level;
 }
 
 void Report(benchmark::State& state, double oursSeconds, double rawSeconds, double queries, long long allocations) {
@@ -138,8 +136,10 @@ void Report(benchmark::State& state, double oursSeconds, double rawSeconds, doub
 }
 
 void BM_FindActorsVsOverlapSphere(benchmark::State& state) {
-  Level& level = SharedLevel();
-  AIUtil& util = AIUtil::Of(level.world);
+  Level* shared = SharedLevel(state);
+  if (!shared) return;
+  Level& level = *shared;
+  AIUtil& util = AIUtil::Of(*level.world);
   std::array<Collider*, AIUtil::MaxColliders> buffer;
   const float radius = static_cast<float>(state.range(0));
   util.FindActors(level.points[0], radius);
@@ -148,11 +148,11 @@ void BM_FindActorsVsOverlapSphere(benchmark::State& state) {
   for (auto _ : state) {
     const long long before = gAllocations.load();
     auto t0 = Clock::now();
-    for (int i = 0; i < kQueries; ++i) found += util.FindActors(level.points[i], radius, level.actors[i]);
+    for (int i = 0; i < kQueries; ++i) found += util.FindActors(level.points[i], radius, level.actors[i % kActors]);
     auto t1 = Clock::now();
     allocations += gAllocations.load() - before;
     for (int i = 0; i < kQueries; ++i)
-      found += Physics::OverlapSphere(level.world, level.points[i], radius, buffer, Layers::Character);
+      found += Physics::OverlapSphere(*level.world, level.points[i], radius, buffer, Layers::Character);
     auto t2 = Clock::now();
     ours += std::chrono::duration<double>(t1 - t0).count();
     raw += std::chrono::duration<double>(t2 - t1).count();
@@ -164,7 +164,9 @@ void BM_FindActorsVsOverlapSphere(benchmark::State& state) {
 BENCHMARK(BM_FindActorsVsOverlapSphere)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 
 void BM_IsInSightVsRaycast(benchmark::State& state) {
-  Level& level = SharedLevel();
+  Level* shared = SharedLevel(state);
+  if (!shared) return;
+  Level& level = *shared;
   double ours = 0, raw = 0, queries = 0;
   long long allocations = 0, seen = 0;
   for (auto _ : state) {
@@ -178,7 +180,7 @@ void BM_IsInSightVsRaycast(benchmark::State& state) {
       const Vector3 eye = level.actors[i % kActors]->StandingTopPosition();
       const Vector3 d = level.points[i] - eye;
       RaycastHit hit;
-      seen += Physics::Raycast(level.world, eye, d, hit, d.magnitude() + 0.5f, Layers::Geometry,
+      seen += Physics::Raycast(*level.world, eye, d, hit, d.magnitude() + 0.5f, Layers::Geometry,
                                QueryTriggerInteraction::Ignore);
     }
     auto t2 = Clock::now();
@@ -192,8 +194,10 @@ void BM_IsInSightVsRaycast(benchmark::State& state) {
 BENCHMARK(BM_IsInSightVsRaycast)->Unit(benchmark::kMillisecond);
 
 void BM_PathAndDistanceOfVsCalculatePath(benchmark::State& state) {
-  Level& level = SharedLevel();
-  AIUtil& util = AIUtil::Of(level.world);
+  Level* shared = SharedLevel(state);
+  if (!shared) return;
+  Level& level = *shared;
+  AIUtil& util = AIUtil::Of(*level.world);
   NavMeshPath path, rawPath;
   constexpr int kPaths = 256;
   double ours = 0, raw = 0, queries = 0, length = 0;
@@ -208,7 +212,7 @@ void BM_PathAndDistanceOfVsCalculatePath(benchmark::State& state) {
     auto t1 = Clock::now();
     allocations += gAllocations.load() - before;
     for (int i = 0; i < kPaths; ++i) {
-      NavMesh::CalculatePath(level.world, level.targets[i], level.targets[i + kPaths], NavMesh::AllAreas, rawPath);
+      NavMesh::CalculatePath(*level.world, level.targets[i], level.targets[i + kPaths], NavMesh::AllAreas, rawPath);
       length += rawPath.Length();
     }
     auto t2 = Clock::now();
@@ -220,5 +224,34 @@ void BM_PathAndDistanceOfVsCalculatePath(benchmark::State& state) {
   Report(state, ours, raw, queries, allocations);
 }
 BENCHMARK(BM_PathAndDistanceOfVsCalculatePath)->Unit(benchmark::kMillisecond);
+
+// The actors' own per-frame work for all 1,000: height, the move bookkeeping
+// and the cover registration at each destination. Half of them are sent to a
+// new point every frame (a forced cover look-up each), the rest keep theirs.
+void BM_ActorFrame(benchmark::State& state) {
+  Level* shared = SharedLevel(state);
+  if (!shared) return;
+  Level& level = *shared;
+  long long allocations = 0, frames = 0, warm = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    const long long before = gAllocations.load();
+    for (int i = 0; i < kActors; ++i) {
+      Actor& actor = *level.actors[static_cast<std::size_t>(i)];
+      const int pick = i % 2 == 0 ? (i + turn) % kQueries : i % kQueries;
+      actor.InputMoveTo(level.targets[static_cast<std::size_t>(pick)], 1.0f);
+      actor.Update();
+    }
+    ++turn;
+    // The first frames register users on covers for the first time.
+    if (++frames > 4) {
+      allocations += gAllocations.load() - before;
+      ++warm;
+    }
+  }
+  state.counters["actors_per_s"] = benchmark::Counter(static_cast<double>(frames) * kActors, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_frame"] = warm > 0 ? static_cast<double>(allocations) / static_cast<double>(warm) : 0.0;
+}
+BENCHMARK(BM_ActorFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

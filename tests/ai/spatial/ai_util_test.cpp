@@ -31,6 +31,21 @@ TEST(FindActors, IgnoreAndIgnoreDeadChooseWhoIsListed) {
   EXPECT_EQ(FoundNames(util, util.FindActors({0, 0, 0}, 4, true, nullptr)), (Names{"alive", "self"}));
 }
 
+TEST(FindActors, DeathAndResurrectionShowAcrossReRegistration) {
+  Level level;
+  Actor& actor = level.AddActor({0, 0, 0}, 0, true, "soldier");
+  AIUtil& util = AIUtil::Of(level.world);
+  actor.OnDead();
+  actor.SetEnabled(false);
+  actor.SetEnabled(true);
+  EXPECT_EQ(util.FindActors({0, 0, 0}, 2), 0) << "still dead after re-registering";
+  EXPECT_EQ(util.FindActorsIncludingDead({0, 0, 0}, 2), 1);
+  actor.OnResurrect();
+  EXPECT_EQ(util.FindActors({0, 0, 0}, 2), 1);
+  actor.SetEnabled(false);
+  EXPECT_EQ(util.FindActorsIncludingDead({0, 0, 0}, 2), 0) << "a disabled actor is not listed";
+}
+
 TEST(FindActors, OnlyVolumesOnTheActorsOwnObjectLeadToItOncePerVolume) {
   Level level;
   Actor& actor = level.AddActor({0, 0, 0}, 0, true, "twice");
