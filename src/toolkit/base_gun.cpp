@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
+#include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
 
 namespace Flintmarch {
@@ -91,15 +92,20 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
                                              Holdout::QueryTriggerInteraction::Ignore);
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
+  ShotEntry shot{GetComponentInParent<AI::BaseActor>(), origin, origin + direction.normalized() * Distance, false, {}};
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
+    shot.To = hits[i].point;
+    shot.Hit = &collider->gameObject();
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
+      shot.Damaged = true;
       target->TakeDamage(Damage);
     }
     break;
   }
+  if (CombatRecord* record = CombatRecord::Watching(world())) record->Shots.push_back(shot);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;
