@@ -174,23 +174,46 @@ class State {
   const std::vector<Holdout::Ref<Holdout::GameObject>>& PendingSpawns() const { return _spawnCheck; }
 
  private:
+  // The pass of one layer; true when the layer freezes the layers above it.
+  bool updateLayer(int layer);
+  void countDownHolds(LayerState& layer);
   bool updateSpecificLayer(int layer, int parentId);
   bool updateSpecificLayer(int layer, int parentId, bool updateAny, bool& hadAny);
   bool evaluateTriggers(int layer, const ActionNode* parent, const std::vector<int>* triggers, TransitionKind origin);
   bool searchForEvent(int layer, EventDesc& desc, AIEvent type, int id);
+  bool fireResult(int layer, const ActionNode* node, int trigger, const ValueList& values, TransitionKind kind);
+  const ActionNode* enclosing(const ActionNode* node) const;
+  // Forgets the target and restarts every layer from its entry (keeping its events).
+  void resetForLife();
+
   void updateFriendsAndCloseEnemies();
   void checkVeryCloseEnemies();
+  // Following, losing, sharing and searching for the target, once per frame.
   void trackTarget();
-  void resetForLife();
-  void resetLayer(int layer, bool keepCurrentEvents);
-  bool triggerFrom(int layer, const ActionNode* parent, const NodeTrigger* trigger, TransitionKind kind);
-  void feedDerived(AIEvent type, const AI::Value* value0);
-  AI::Value aimTarget();
+  // The reactions of Feed to hits, enemy sounds and friends' targets.
+  void onHit(const EventDesc& desc);
+  void onSound(const EventDesc& desc);
+  void onFriendTarget(const EventDesc& desc);
+  // The Self/Friend/Enemy event derived from a death, resurrection or spawn.
+  void feedSpecific(const Holdout::GameObject& obj, const AI::Value& value0, AIEvent self, AIEvent friendly,
+                    AIEvent enemy);
+  // The target change shared by SetTarget and SetTargetAt; returns the
+  // visibility to compare the next test with.
+  bool changeTarget(Holdout::GameObject* value);
+  void moveTargetPosition(Holdout::Vector3 position, float threshold);
+  bool isTargetNearCover();
+  void checkPending(std::vector<Holdout::Ref<Holdout::GameObject>>& pending, bool spawns);
+
+  // The body seen through the spatial interface.
+  void bindActor(AI::Actor* actor);
+  bool actorIsAlive() const;
+  bool sameSide(const AI::BaseActor& other) const;
   AI::BaseActor* actorOf(const Holdout::GameObject* object) const;
+  static Holdout::GameObject* sceneObjectOf(const AI::Value& value);
+  static Holdout::Vector3 positionOf(const Holdout::GameObject& object);
   Holdout::Vector3 selfPosition() const;
   Holdout::Vector3 selfForward() const;
-  const ActionNode* enclosing(const ActionNode* node) const;
-  void report(int layer, int from, int to);
+  Holdout::Vector3 aimTarget();
 
   Holdout::World& world_;
   const AI::Brain* _brain = nullptr;
@@ -205,6 +228,8 @@ class State {
   std::vector<Holdout::Ref<Holdout::GameObject>> _deathCheck;
   std::vector<Holdout::Ref<Holdout::GameObject>> _spawnCheck;
   std::vector<Holdout::Ref<Holdout::GameObject>> _checkRemove;
+  // The pending list being checked (feeding may change the list itself).
+  std::vector<Holdout::Ref<Holdout::GameObject>> _checkPass;
   float _deathCheckWait = 0.0f;
   std::vector<StateHandle> _friends;
   std::vector<Holdout::Ref<AI::BaseActor>> _closeEnemies;
@@ -222,6 +247,11 @@ class State {
     int FailClimbs = 0;
   };
   Cause _cause;
+  // Where searchForEvent copies a consumed event.
+  EventDesc _eventScratch;
+  // The HearFriendTarget event being shared.
+  EventDesc _shareScratch;
+  int _evaluationDepth = 0;
 };
 
 }  // namespace Flintmarch::AI
