@@ -14,6 +14,7 @@
 #include "engine/render/level_picture.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "toolkit/level_markings.h"
 
 namespace HoldoutApp {
 
@@ -62,6 +63,7 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
     TopDownPicture picture(LevelBounds(world), 12.0f);
     DrawColliders(picture, world);
     if (const NavMeshData* mesh = nav.current().get()) DrawNavMesh(picture, *mesh);
+    Flintmarch::DrawCoversAndZones(picture, world);
     if (!picture.WritePng(pngPath, error)) {
       err << "holdout navmesh: " << error << "\n";
       return 1;

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
+#include "ai/spatial/base_actor.h"
 #include "engine/app/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "toolkit/alerts.h"
+#include "toolkit/character_hit.h"
 #include "toolkit/damageable.h"
 
 namespace Flintmarch {
@@ -19,9 +23,12 @@ HOLDOUT_REGISTER_CLASS(BaseGun, "BaseGun", [](auto& c) {
   c.Field("Distance", &BaseGun::Distance);
   c.Field("MagazineSize", &BaseGun::MagazineSize);
   c.Field("LoadedBulletsLeft", &BaseGun::LoadedBulletsLeft);
+  c.Field("BulletInventory", &BaseGun::BulletInventory);
   c.Field("ReloadDuration", &BaseGun::ReloadDuration);
   c.Field("AutoReload", &BaseGun::AutoReload);
   c.Field("Layers", &BaseGun::Layers);
+  c.Field("Type", &BaseGun::Type);
+  c.Field("AlertRange", &BaseGun::AlertRange);
   c.Method("Fire", &BaseGun::Fire);
   c.Method("Reload", &BaseGun::Reload);
 })
@@ -33,14 +40,28 @@ void BaseGun::Update() {
   if (cooldown_ > 0.0f) cooldown_ -= dt;
   if (reloadLeft_ > 0.0f) {
     reloadLeft_ -= dt;
-    if (reloadLeft_ <= 0.0f) {
-      reloadLeft_ = 0.0f;
-      LoadedBulletsLeft = std::max(MagazineSize, 0);
-    }
+    if (reloadLeft_ <= 0.0f) FinishReload();
   }
 }
 
-bool BaseGun::CanLoad() const { return !IsReloading() && LoadedBulletsLeft < MagazineSize; }
+bool BaseGun::CanLoad() const {
+  return !IsReloading() && LoadedBulletsLeft < MagazineSize && BulletInventory != 0;
+}
+
+int BaseGun::TotalBulletsLeft() const {
+  if (BulletInventory < 0) return std::numeric_limits<int>::max();
+  const long long total = static_cast<long long>(std::max(LoadedBulletsLeft, 0)) + BulletInventory;
+  return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
+void BaseGun::FinishReload() {
+  reloadLeft_ = 0.0f;
+  const int wanted = std::max(MagazineSize, 0) - std::max(LoadedBulletsLeft, 0);
+  const int loaded = BulletInventory < 0 ? wanted : std::min(wanted, BulletInventory);
+  if (loaded <= 0) return;
+  LoadedBulletsLeft = std::max(LoadedBulletsLeft, 0) + loaded;
+  if (BulletInventory > 0) BulletInventory -= loaded;
+}
 
 bool BaseGun::CanFire() const {
   return isActiveAndEnabled() && Rate > 0.0f && !IsReloading() && LoadedBulletsLeft > 0 && cooldown_ <= 0.0f;
@@ -51,7 +72,7 @@ bool BaseGun::Reload() {
   if (ReloadDuration > 0.0f) {
     reloadLeft_ = ReloadDuration;
   } else {
-    LoadedBulletsLeft = std::max(MagazineSize, 0);
+    FinishReload();
   }
   return true;
 }
@@ -76,12 +97,32 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
     if (!collider || transform().IsChildOf(collider->transform())) continue;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
+      Holdout::GameObject* bearer = Bearer();
+      Holdout::GameObject& victim = collider->gameObject();
+      TellHit(victim, {hits[i].point, hits[i].normal, bearer, Damage});
       target->TakeDamage(Damage);
     }
     break;
   }
+  RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;
+}
+
+Holdout::GameObject* BaseGun::Bearer() const {
+  AI::BaseActor* actor = GetComponentInParent<AI::BaseActor>();
+  return actor ? &actor->gameObject() : nullptr;
+}
+
+void BaseGun::RaiseAlert() {
+  AI::GeneratedAlert alert;
+  alert.Position = transform().position();
+  alert.Range = AlertRange;
+  alert.IsHostile = true;
+  alert.Type = AI::AlertType::Gunshot;
+  alert.Object = &gameObject();
+  alert.Actor = GetComponentInParent<AI::BaseActor>();
+  AlertSystem::Of(world()).Generate(alert);
 }
 
 }  // namespace Flintmarch

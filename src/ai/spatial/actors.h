@@ -2,7 +2,6 @@
 // The actors of a world: an ordered list in registration order and a map
 // from scene object to actor. Actors register while enabled.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -26,11 +25,28 @@ class Actors final : public Holdout::WorldSystem {
   // The actor at a registration index, or null outside [0, Count).
   BaseActor* Get(int index) const;
   const std::vector<BaseActor*>& All() const { return _list; }
+
+  // The actor of `object` with its alive flag, read from the table without
+  // touching the actor (the actor search runs this once per volume hit).
+  struct Found {
+    BaseActor* actor = nullptr;
+    bool isAlive = false;
+  };
+  Found Find(const Holdout::GameObject& object) const;
+  // Keeps the table's alive flag in step with the actor's (called by the actor).
+  void SetAlive(const BaseActor& actor, bool isAlive);
   int Count() const { return static_cast<int>(_list.size()); }
 
  private:
+  // The map, as a table indexed by the object's slot (a look-up is one index
+  // and a generation check; the table only grows when a new slot registers).
+  struct Entry {
+    std::uint32_t generation = 0;
+    bool isAlive = false;
+    BaseActor* actor = nullptr;
+  };
   std::vector<BaseActor*> _list;
-  std::unordered_map<std::uint64_t, BaseActor*> _map;  // by the object's instance id
+  std::vector<Entry> _map;
 };
 
 }  // namespace Flintmarch::AI

@@ -43,10 +43,10 @@ int AIUtil::FindActors(Vector3 position, float radius, bool ignoreDead, const Ba
   for (int i = 0; i < hits; ++i) {
     const Holdout::GameObject* object = &_colliders[static_cast<std::size_t>(i)]->gameObject();
     if (object == ignored) continue;
-    BaseActor* actor = registry.Get(object);
-    if (!actor || (ignoreDead && !actor->IsAlive())) continue;
+    const AI::Actors::Found found = registry.Find(*object);
+    if (!found.actor || (ignoreDead && !found.isAlive)) continue;
     if (count == MaxActors) break;
-    Actors[static_cast<std::size_t>(count++)] = actor;
+    Actors[static_cast<std::size_t>(count++)] = found.actor;
   }
   return count;
 }

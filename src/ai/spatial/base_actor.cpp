@@ -33,9 +33,15 @@ void BaseActor::OnStandingHeight(float value) {
 
 void BaseActor::OnCurrentHeight(float) {}
 
-void BaseActor::OnDead() { _isAlive = false; }
+void BaseActor::OnDead() {
+  _isAlive = false;
+  Actors::Of(world()).SetAlive(*this, false);
+}
 
-void BaseActor::OnResurrect() { _isAlive = true; }
+void BaseActor::OnResurrect() {
+  _isAlive = true;
+  Actors::Of(world()).SetAlive(*this, true);
+}
 
 void BaseActor::OnEnterCover(AI::Cover& cover) {
   _takenCover = &cover;
