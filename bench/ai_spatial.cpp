@@ -225,4 +225,33 @@ void BM_PathAndDistanceOfVsCalculatePath(benchmark::State& state) {
 }
 BENCHMARK(BM_PathAndDistanceOfVsCalculatePath)->Unit(benchmark::kMillisecond);
 
+// The actors' own per-frame work for all 1,000: height, the move bookkeeping
+// and the cover registration at each destination. Half of them are sent to a
+// new point every frame (a forced cover look-up each), the rest keep theirs.
+void BM_ActorFrame(benchmark::State& state) {
+  Level* shared = SharedLevel(state);
+  if (!shared) return;
+  Level& level = *shared;
+  long long allocations = 0, frames = 0, warm = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    const long long before = gAllocations.load();
+    for (int i = 0; i < kActors; ++i) {
+      Actor& actor = *level.actors[static_cast<std::size_t>(i)];
+      const int pick = i % 2 == 0 ? (i + turn) % kQueries : i % kQueries;
+      actor.InputMoveTo(level.targets[static_cast<std::size_t>(pick)], 1.0f);
+      actor.Update();
+    }
+    ++turn;
+    // The first frames register users on covers for the first time.
+    if (++frames > 4) {
+      allocations += gAllocations.load() - before;
+      ++warm;
+    }
+  }
+  state.counters["actors_per_s"] = benchmark::Counter(static_cast<double>(frames) * kActors, benchmark::Counter::kIsRate);
+  state.counters["allocs_per_frame"] = warm > 0 ? static_cast<double>(allocations) / static_cast<double>(warm) : 0.0;
+}
+BENCHMARK(BM_ActorFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
