@@ -39,8 +39,8 @@ class ReplayRecorder {
   // ("agent": a disc with a facing line and a health bar; "diamond"; "dot";
   // "blade").
   void AddStyle(const std::string& name, const std::string& color, float radius, const std::string& shape = "agent");
-  // A static outline of the level: kind "floor", "solid", "trigger", "cover"
-  // or a zone's kind ("darkness", "light", "grass", "search", "spawn"), with
+  // A static outline of the level: kind "floor", "solid", "trigger", "cover",
+  // "tall cover" or a zone's kind ("darkness", "light", "grass", "search", "spawn"), with
   // an optional label.
   void AddShape(const std::string& kind, std::span<const Holdout::Vector3> outline, const std::string& label = {});
   // The enabled colliders of the world that `keep` accepts (all when unset)

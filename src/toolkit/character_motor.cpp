@@ -104,15 +104,21 @@ void SetItemsActive(const AI::WeaponDescription& w, bool on) {
 
 // --- life cycle ------------------------------------------------------------
 
-void CharacterMotor::Awake() {
+void CharacterMotor::FindParts() {
   controller_ = GetComponent<Holdout::CharacterController>();
   actor_ = GetComponent<AI::Actor>();
   inventory_ = GetComponent<CharacterInventory>();
+}
+
+void CharacterMotor::Awake() {
+  FindParts();
   bodyLookTarget_ = transform().position() + transform().forward();
   currentHeight_ = Heights.StandingHeight;
 }
 
 void CharacterMotor::Start() {
+  // Parts added after this motor woke are on the object by now.
+  FindParts();
   // Every weapon waits in its holster; the first one may start in hand.
   if (CharacterInventory* inventory = inventory_.Get()) {
     for (const AI::WeaponDescription& w : inventory->Weapons) SetItemsActive(w, false);
@@ -170,6 +176,8 @@ void CharacterMotor::InputMoveTo(Vector3 target, float speed, bool replan) {
 }
 
 void CharacterMotor::StopMoving() {
+  // The body stops where the move ends (on arrival, that is on the spot).
+  if (moving_) velocity_ = Vector3::zero();
   moving_ = false;
   hasPath_ = false;
   path_.ClearCorners();
@@ -195,7 +203,7 @@ Vector3 CharacterMotor::WantedVelocity(float dt) {
   Vector3 wanted;
   if (input_.direct) {
     wanted = input_.directVelocity;
-  } else if (moving_ && hasPath_) {
+  } else if (input_.move && moving_ && hasPath_) {
     wanted = PathVelocity(dt);
   }
   float factor = 1.0f;
@@ -227,18 +235,39 @@ void CharacterMotor::Move(float dt) {
   }
   const Vector3 at = transform().position();
   Vector3 wanted = WantedVelocity(dt);
-  const Vector3 push = CharacterMotorSystem::Of(world()).Separation(*this, at, Speeds.AvoidanceRadius);
-  wanted += push * Speeds.AvoidanceRate;
+  wanted += Avoidance(wanted);
   // The end of a path is reached without easing in; elsewhere speed changes
   // at the body's acceleration.
-  const bool arriving = moving_ && hasPath_ && corner_ >= static_cast<int>(path_.corners().size()) - 1;
+  const bool arriving = input_.move && moving_ && hasPath_ && corner_ >= static_cast<int>(path_.corners().size()) - 1;
   velocity_ = arriving || IsRolling() ? wanted
                                       : Vector3::MoveTowards(velocity_, wanted, Speeds.Acceleration * dt);
-  fallSpeed_ = cc->isGrounded() ? 0.5f : fallSpeed_ + Speeds.Gravity * dt;
-  const Vector3 motion = velocity_ * dt + Vector3(0, -fallSpeed_ * dt, 0);
-  if (motion.sqrMagnitude() > 1e-12f) cc->Move(motion);
+  // A body on the ground feels for it only every few frames (bodies take
+  // turns): a move with no downward part is one sweep, a move with one is
+  // three and the ground answers each. Off the ground it falls every frame.
+  const bool probe =
+      !grounded_ || (world().time().frameCount + gameObject().slot()) % kGroundProbeFrames == 0;
+  fallSpeed_ = grounded_ ? 0.5f : fallSpeed_ + Speeds.Gravity * dt;
+  const Vector3 motion = velocity_ * dt + Vector3(0, probe ? -fallSpeed_ * dt : 0.0f, 0);
+  if (motion.sqrMagnitude() > 1e-12f) {
+    cc->Move(motion);
+    if (probe) grounded_ = cc->isGrounded();
+  }
   velocity_ = Flat(transform().position() - at) / dt;
   if (cover_ && FlatDistance(transform().position(), coverTakenAt_) > Timings.CoverLeaveDistance) InputLeaveCover();
+}
+
+Vector3 CharacterMotor::Avoidance(Vector3 wanted) const {
+  Vector3 push = CharacterMotorSystem::Of(world()).Separation(*this, transform().position(), Speeds.AvoidanceRadius);
+  // A push straight against the way would stop two bodies that meet head on:
+  // turn that part of it to the body's right, so both keep to their right
+  // and pass each other.
+  const float speed = wanted.magnitude();
+  if (speed > 1e-3f) {
+    const Vector3 way = wanted / speed;
+    const float against = Vector3::Dot(push, way);
+    if (against < 0.0f) push += way * -against + Vector3(way.z, 0.0f, -way.x) * -against;
+  }
+  return push * Speeds.AvoidanceRate;
 }
 
 // --- looking and fighting ------------------------------------------------

@@ -49,7 +49,7 @@ struct MotorSpeeds {
   float TurnRate = 540.0f;       // [degrees/s]
   float Gravity = 9.81f;         // [m/s²] while falling
   float CornerReach = 0.2f;      // [m] a path corner this close is passed
-  float AvoidanceRadius = 0.45f; // [m] room kept from other bodies
+  float AvoidanceRadius = 0.6f;  // [m] room kept from other bodies
   float AvoidanceRate = 4.0f;    // [1/s] speed of the push per metre of overlap
   static void DescribeFields(Holdout::RecordBuilder<MotorSpeeds>& b);
 };
@@ -179,10 +179,12 @@ class CharacterMotor : public Holdout::Behaviour, public AI::ActorMotor {
     bool block = false;
   };
 
+  void FindParts();
   void RunTimers(float dt);
   void UpdateStance();
   Holdout::Vector3 WantedVelocity(float dt);
   Holdout::Vector3 PathVelocity(float dt);
+  Holdout::Vector3 Avoidance(Holdout::Vector3 wanted) const;
   void Move(float dt);
   void Turn(float dt);
   void TryFire();
@@ -210,6 +212,8 @@ class CharacterMotor : public Holdout::Behaviour, public AI::ActorMotor {
   float moveSpeed_ = 1.0f;
   Holdout::Vector3 velocity_;
   float fallSpeed_ = 0.0f;
+  bool grounded_ = false;
+  static constexpr int kGroundProbeFrames = 8;
   // Looking and stance.
   Holdout::Vector3 bodyLookTarget_;
   bool aiming_ = false;

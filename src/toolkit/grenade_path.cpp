@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Flintmarch {
 
@@ -18,6 +19,7 @@ constexpr float kRestSpeed = 0.05f;
 struct Flight {
   float begin = 0.0f;  // [s] since the throw
   float end = 0.0f;    // [s] landing; infinite for a grenade at rest
+  bool resting = false;
   Vector3 from;
   Vector3 velocity;
 };
@@ -34,6 +36,7 @@ class Arc {
   // The position at `t`; calls come with t never decreasing.
   Vector3 At(float t) {
     while (t > flight_.end) Bounce();
+    if (flight_.resting) return flight_.from;
     const float s = t - flight_.begin;
     return flight_.from + flight_.velocity * s + Vector3(0, -0.5f * gravity_ * s * s, 0);
   }
@@ -41,7 +44,6 @@ class Arc {
  private:
   // The later time at which the flight comes down through the ground level.
   float Landing(const Flight& f) const {
-    if (f.velocity == Vector3::zero() && f.from.y <= groundY_) return INFINITY;
     const float vy = f.velocity.y, h = f.from.y - groundY_;
     const float disc = std::max(vy * vy + 2.0f * gravity_ * h, 0.0f);
     return f.begin + std::max((vy + std::sqrt(disc)) / gravity_, 0.0f);
@@ -57,7 +59,8 @@ class Arc {
     next.velocity = Vector3(flight_.velocity.x, -vy, flight_.velocity.z) * bounciness_;
     if (next.velocity.y < kRestSpeed) {
       next.velocity = Vector3::zero();
-      next.end = INFINITY;
+      next.resting = true;
+      next.end = std::numeric_limits<float>::infinity();
     } else {
       next.end = Landing(next);
     }
@@ -97,7 +100,8 @@ int CalculateGrenadePath(Vector3 start, Vector3 target, const GrenadeThrow& sett
   if (!GrenadeLaunchVelocity(start, target, settings.maxVelocity, settings.gravity, velocity)) return 0;
 
   float step = settings.step;
-  int count = static_cast<int>(std::ceil(settings.duration / step - 1e-4f)) + 1;
+  const float steps = std::ceil(settings.duration / step - 1e-4f);
+  int count = steps + 1.0f < static_cast<float>(capacity) ? static_cast<int>(steps) + 1 : capacity + 1;
   if (count > capacity) {
     count = capacity;
     step = settings.duration / static_cast<float>(capacity - 1);

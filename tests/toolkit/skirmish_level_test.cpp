@@ -78,7 +78,7 @@ std::vector<std::string> AddChain(json& level, int& counter, double startX, doub
     const std::string left = i > 0 ? "cover" + std::to_string(counter - 1) : "";
     const std::string right = i + 1 < segments.size() ? "cover" + std::to_string(counter + 1) : "";
     const double mid = along + s.width * 0.5;
-    json block = Object(id, s.height > 1.2 ? "TallCover" : "LowCover",
+    json block = Object(id, id,
                         Vec(startX + rightX * mid, s.height * 0.5, startZ + rightZ * mid),
                         {Box(Vec(s.width, s.height, kCoverDepth))}, yaw);
     json cover = {{"type", "Cover"},

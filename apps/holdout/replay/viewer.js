@@ -24,9 +24,10 @@
   const SHAPE_FILL = {
     floor: '#e4e2dc', solid: '#6d6e75', trigger: 'rgba(240, 200, 50, 0.30)', cover: 'rgba(46, 140, 70, 0.55)',
     darkness: 'rgba(25, 25, 60, 0.30)', light: 'rgba(255, 235, 130, 0.40)', grass: 'rgba(90, 170, 60, 0.35)',
-    search: 'rgba(110, 110, 220, 0.18)', spawn: 'rgba(190, 80, 200, 0.14)'
+    search: 'rgba(110, 110, 220, 0.18)', spawn: 'rgba(190, 80, 200, 0.14)',
+    'tall cover': 'rgba(200, 60, 40, 0.55)'
   };
-  const SHAPE_STROKE = { solid: '#3b3c42', cover: '#1f6b36', floor: '#c9c6bd' };
+  const SHAPE_STROKE = { solid: '#3b3c42', cover: '#1f6b36', 'tall cover': '#7a1f12', floor: '#c9c6bd' };
   const SHOT_FRAMES = 3;      // a shot stays drawn this many samples
   const GRENADE_FRAMES = 12;  // a grenade's flight is drawn over this many samples
   const PICK_PIXELS = 14;     // how close a click must be to an entity
@@ -191,7 +192,7 @@
   function drawEntity(e, s, frame) {
     const st = styleOf(e.style);
     const p = toScreen(s.x, s.z);
-    const r = Math.max(3, st.radius * view.scale);
+    const r = Math.max(st.shape === 'agent' ? 6 : 3, st.radius * view.scale);
     const a = s.facing * Math.PI / 180;
     ctx.fillStyle = st.color;
     ctx.strokeStyle = '#1d1f24';

@@ -23,8 +23,8 @@ void SearchBlock::Add(int index) {
 }
 
 void SearchBlock::Clear() {
-  Indices->clear();
-  InvestigatedIndices->clear();
+  if (Indices) Indices->clear();
+  if (InvestigatedIndices) InvestigatedIndices->clear();
   Center = Vector3();
   Sum = Vector3();
 }

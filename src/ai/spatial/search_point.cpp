@@ -48,7 +48,8 @@ void SearchPoint::CalcVisibility(Holdout::World& world, float maxDistance, bool 
     if (const DarknessZone* zone = ActiveZoneOf<DarknessZone>(hit))
       result = std::min(result, zone->ViewDistance(maxDistance, isAlerted));
   for (const Holdout::Collider* hit : hits)
-    if (const LightZone* zone = ActiveZoneOf<LightZone>(hit)) result = std::max(result, zone->ViewDistance(maxDistance));
+    if (const LightZone* zone = ActiveZoneOf<LightZone>(hit))
+      result = std::max(result, zone->ViewDistance(maxDistance));
   for (const Holdout::Collider* hit : hits)
     if (const GrassZone* zone = ActiveZoneOf<GrassZone>(hit))
       result = std::min(result, zone->ViewDistance(maxDistance, isAlerted));

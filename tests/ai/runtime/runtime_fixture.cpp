@@ -66,10 +66,10 @@ int BrainFixture::NodeEvent(int action, AIEvent e, int to) {
   return t;
 }
 
-Actor& BodyFixture::AddBody(Vector3 position, int side, const std::string& name) {
+Actor& AddBody(Holdout::World& world, Vector3 position, int side, const std::string& name) {
   Holdout::GameObject& go = world.CreateGameObject(name);
   go.transform().SetPosition(position);
-  go.SetLayer(CharacterLayer);
+  go.SetLayer(Layers::LayerOf(Layers::Character));
   auto& capsule = go.AddComponent<Holdout::CapsuleCollider>();
   capsule.SetRadius(0.4f);
   capsule.SetHeight(1.8f);

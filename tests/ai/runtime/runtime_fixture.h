@@ -161,18 +161,12 @@ class BrainFixture : public ::testing::Test {
   int Current(int layer = 0) const { return state.GetCurrentNode(layer); }
 };
 
-// A small physics world with bodies (1.8 m capsules on the Character layer).
-class BodyFixture : public ::testing::Test {
- protected:
-  static constexpr int CharacterLayer = Layers::LayerOf(Layers::Character);
-  Holdout::World world;
-
-  Actor& AddBody(Vector3 position, int side, const std::string& name = "body");
-  static RecordingMotor& MotorOf(Actor& actor) { return *actor.GetComponent<RecordingMotor>(); }
-  void Place(Actor& actor, Vector3 position) {
-    actor.transform().SetPosition(position);
-    Holdout::Physics::SyncTransforms(world);
-  }
-};
+// A body 1.8 m tall (a capsule on the Character layer) with a recording motor.
+Actor& AddBody(Holdout::World& world, Vector3 position, int side, const std::string& name = "body");
+inline RecordingMotor& MotorOf(Actor& actor) { return *actor.GetComponent<RecordingMotor>(); }
+inline void Place(Actor& actor, Vector3 position) {
+  actor.transform().SetPosition(position);
+  Holdout::Physics::SyncTransforms(actor.world());
+}
 
 }  // namespace Flintmarch::AI::RuntimeTest
