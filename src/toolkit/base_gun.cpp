@@ -12,6 +12,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
+#include "toolkit/character_hit.h"
+#include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
 
 namespace Flintmarch {
@@ -91,18 +93,31 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
                                              Holdout::QueryTriggerInteraction::Ignore);
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
+  ShotEntry shot{GetComponentInParent<AI::BaseActor>(), origin, origin + direction.normalized() * Distance, false, {}};
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
+    shot.To = hits[i].point;
+    shot.Hit = &collider->gameObject();
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
+      shot.Damaged = true;
+      Holdout::GameObject* bearer = Bearer();
+      Holdout::GameObject& victim = collider->gameObject();
+      TellHit(victim, {hits[i].point, hits[i].normal, bearer, Damage});
       target->TakeDamage(Damage);
     }
     break;
   }
+  if (CombatRecord* record = CombatRecord::Watching(world())) record->Shots.push_back(shot);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;
+}
+
+Holdout::GameObject* BaseGun::Bearer() const {
+  AI::BaseActor* actor = GetComponentInParent<AI::BaseActor>();
+  return actor ? &actor->gameObject() : nullptr;
 }
 
 void BaseGun::RaiseAlert() {

@@ -1,0 +1,143 @@
+#include "ai/spatial/actions/find_cover.h"
+
+#include "ai/runtime/actions/param_types.h"
+#include "ai/runtime/state.h"
+#include "ai/spatial/actions/action_util.h"
+#include "ai/spatial/actor.h"
+#include "ai/spatial/ai_cover_util.h"
+#include "ai/spatial/cover_search.h"
+#include "ai/spatial/util.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+
+namespace Flintmarch::AI {
+
+using Holdout::Vector3;
+
+namespace {
+
+// Walks the covers around the agent in query order and returns the nearest
+// ground position that `eligible(cover, ground)` accepts; the first of
+// equals wins.
+template <class Eligible>
+AIResult FindNearestCover(State& state, float maxDistance, float takenThreshold, Eligible&& eligible) {
+  Actor* agent = state.Actor();
+  if (!agent) return AIResult::Failure();
+  const Vector3 a = agent->transform().position();
+  Cover* best = nullptr;
+  Vector3 bestGround;
+  float bestDistance = 0.0f;
+  for (Holdout::Collider* hit : CoverHits(state.World(), a, maxDistance)) {
+    Cover* cover = CoverSearch::GetCover(&hit->gameObject());
+    if (!cover) continue;
+    Vector3 ground;
+    if (!AICoverUtil::Consider(*cover, ground, a, maxDistance, takenThreshold, agent)) continue;
+    if (!eligible(*cover, ground)) continue;
+    const float distance = Vector3::Distance(a, ground);
+    if (!best || distance < bestDistance) {
+      best = cover;
+      bestGround = ground;
+      bestDistance = distance;
+    }
+  }
+  if (!best) return AIResult::Failure();
+  return AIResult::Success({Value(&best->gameObject()), Value(bestGround, ValueType::Vector3)});
+}
+
+struct ThreatLimits {
+  Vector3 Enemy;
+  float MinDistance, MaxDistance, MinEnemyDistance, MaxEnemyDistance, AvoidDistance, TakenThreshold;
+};
+
+// The search of FindCoverAgainst and FindCoverFrom: distance limits from the
+// agent and the threat, the cover judgement, then a walk that keeps away
+// from the threat. The costly path test runs last.
+template <class IsValidCover>
+AIResult FindThreatCover(State& state, const ThreatLimits& l, ThreatAvoidingWalk& walk, IsValidCover&& isValid) {
+  if (!state.Actor()) return AIResult::Failure();
+  const Vector3 a = state.Actor()->transform().position();
+  // Within AvoidDistance − 0.5 of the threat the agent is too close for a detour to matter.
+  const bool keepAway = l.AvoidDistance < Vector3::Distance(a, l.Enemy) + 0.5f;
+  return FindNearestCover(state, l.MaxDistance, l.TakenThreshold, [&](const Cover& cover, Vector3 ground) {
+    const float g = Vector3::Distance(a, ground);
+    if (g < l.MinDistance || g > l.MaxDistance) return false;
+    const float h = Vector3::Distance(l.Enemy, ground);
+    if (h < l.MinEnemyDistance || h > l.MaxEnemyDistance) return false;
+    if (!isValid(cover, ground, l.Enemy)) return false;
+    return walk.IsSafe(state.World(), a, ground, l.Enemy, l.AvoidDistance, keepAway);
+  });
+}
+
+template <class A>
+ThreatLimits ReadLimits(State& state, const A& action) {
+  return {state.GetPosition(action.EnemyPosition),
+          state.Dereference(action.MinDistance).Float(),
+          state.Dereference(action.MaxDistance).Float(),
+          state.Dereference(action.MinEnemyDistance).Float(),
+          state.Dereference(action.MaxEnemyDistance).Float(),
+          state.Dereference(action.AvoidDistance).Float(),
+          state.Dereference(action.TakenThreshold).Float()};
+}
+
+template <class A, class C>
+void DescribeFinder(C& c) {
+  c.Class(FolderAttribute{"Find"}, ImmediateAttribute{true}, SuccessAttribute{"Found"}, FailureAttribute{"Failed"},
+          SuccessParameterAttribute{"Object", ValueType::SceneObject}, SuccessParameterAttribute{"Position", ValueType::Vector3});
+}
+
+template <class A, class C>
+void DescribeThreatFinder(C& c) {
+  DescribeFinder<A>(c);
+  c.Param("EnemyPosition", &A::EnemyPosition, ParamTypes::Vector3, ParamTypes::SceneObject);
+  c.Param("MinDistance", &A::MinDistance, ParamTypes::Float);
+  c.Param("MaxDistance", &A::MaxDistance, ParamTypes::Float);
+  c.Param("MinEnemyDistance", &A::MinEnemyDistance, ParamTypes::Float);
+  c.Param("MaxEnemyDistance", &A::MaxEnemyDistance, ParamTypes::Float);
+  c.Param("AvoidDistance", &A::AvoidDistance, ParamTypes::Float);
+  c.Param("TakenThreshold", &A::TakenThreshold, ParamTypes::Float);
+}
+
+}  // namespace
+
+bool ThreatAvoidingWalk::IsSafe(Holdout::World& world, Vector3 from, Vector3 to, Vector3 threat, float avoidDistance,
+                                bool keepAway) {
+  if (!_path) _path = std::make_unique<Holdout::NavMeshPath>();
+  // Over the walkable area only, with neither end snapped.
+  constexpr std::int32_t kWalkableMask = 1 << Holdout::NavMesh::WalkableArea;
+  Holdout::NavMesh::CalculatePath(world, from, to, kWalkableMask, *_path);
+  if (_path->status() != Holdout::NavMeshPathStatus::PathComplete) return false;
+  if (!keepAway) return true;
+  const int count = _path->GetCornersNonAlloc(_corners);
+  Vector3 legStart = from;
+  for (int i = 0; i < count; ++i) {
+    const Vector3 legEnd = _corners[static_cast<std::size_t>(i)];
+    if (Vector3::Distance(Util::FindClosestToPath(legStart, legEnd, threat), threat) < avoidDistance) return false;
+    legStart = legEnd;
+  }
+  return true;
+}
+
+AIResult FindClosestCover::Update(State& state, int, ActionState&) {
+  return FindNearestCover(state, state.Dereference(MaxDistance).Float(), state.Dereference(TakenThreshold).Float(),
+                          [](const Cover&, Vector3) { return true; });
+}
+
+AIResult FindCoverAgainst::Update(State& state, int, ActionState&) {
+  return FindThreatCover(state, ReadLimits(state, *this), _walk, AICoverUtil::IsValidCoverAgainst);
+}
+
+AIResult FindCoverFrom::Update(State& state, int, ActionState&) {
+  return FindThreatCover(state, ReadLimits(state, *this), _walk, AICoverUtil::IsValidCoverFrom);
+}
+
+FLINTMARCH_REGISTER_ATTACHMENT(FindClosestCover, [](auto& c) {
+  DescribeFinder<FindClosestCover>(c);
+  c.Param("MaxDistance", &FindClosestCover::MaxDistance, ParamTypes::Float);
+  c.Param("TakenThreshold", &FindClosestCover::TakenThreshold, ParamTypes::Float);
+})
+
+FLINTMARCH_REGISTER_ATTACHMENT(FindCoverAgainst, [](auto& c) { DescribeThreatFinder<FindCoverAgainst>(c); })
+
+FLINTMARCH_REGISTER_ATTACHMENT(FindCoverFrom, [](auto& c) { DescribeThreatFinder<FindCoverFrom>(c); })
+
+}  // namespace Flintmarch::AI
