@@ -106,6 +106,7 @@ Brain MakeSentryBrain() {
   target(b.GetAction(start)->SuccessTrigger, patrol);
   on(0, "Seen", AIEvent::TargetVisible, engage);
   on(patrol, "Heard", AIEvent::HearEnemySound, investigate);
+  on(patrol, "Go Look", AIEvent::Investigate, investigate);
   on(lost, "Heard", AIEvent::HearEnemySound, investigate);
   on(engage, "Lost Sight", AIEvent::TargetInvisible, lost);
   on(engage, "Gone", AIEvent::NoTarget, patrol);
