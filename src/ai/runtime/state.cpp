@@ -60,6 +60,9 @@ void State::Setup(const AI::Brain* value, AI::Actor* actor) {
 
 void State::Update() {
   if (!_brain) return;
+  // A brain given layers (or losing some) after it was bound is bound again,
+  // so that every brain layer has its layer state.
+  if (Layers.size() != _brain->Layers.size()) Setup(_brain, _actor);
   _dt = world_.time().deltaTime;
   const bool hasActor = _actor != nullptr;
   const bool alive = hasActor && actorIsAlive();
@@ -391,6 +394,7 @@ bool State::resultTrigger(int layer, const ActionNode* source, int id, const Val
 }
 
 void State::Go(int layer, int value) {
+  if (layer < 0 || layer >= static_cast<int>(Layers.size())) return;
   LayerState* state = &Layers[static_cast<std::size_t>(layer)];
   if (_isAlreadyMovingToANode) {
     state->CurrentNode = value;
