@@ -130,7 +130,7 @@ class SkirmishMatch {
 
   SkirmishSettings settings_;
   std::unique_ptr<Holdout::World> world_;
-  std::vector<Flintmarch::AI::Brain> brainStore_;
+  std::vector<std::shared_ptr<const Flintmarch::AI::Brain>> brainStore_;
   std::array<const Flintmarch::AI::Brain*, 2> brainOf_{};
   std::vector<SkirmishAgent> agents_;
   std::map<std::uint64_t, int> agentByObject_;  // instance id of the root -> agent

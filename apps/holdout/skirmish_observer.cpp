@@ -11,15 +11,12 @@ namespace HoldoutApp {
 
 namespace AI = Flintmarch::AI;
 
-SkirmishObserver::SkirmishObserver(SkirmishMatch& match) : match_(match), watched_(match.agents().size()) {}
-
-SkirmishObserver::~SkirmishObserver() {
-  // States that still live stop reporting to this observer.
-  const AI::StateRegistry& registry = AI::StateRegistry::Of(match_.world());
-  for (std::size_t i = 0; i < watched_.size(); ++i)
-    if (AI::State* s = registry.Find(match_.agents()[i].object.Get()); s && s == watched_[i].state)
-      s->SetObserver(nullptr);
+SkirmishObserver::SkirmishObserver(SkirmishMatch& match, AI::StateObserver* next)
+    : match_(match), next_(next), watched_(match.agents().size()) {
+  AI::StateRegistry::Of(match_.world()).SetObserver(this);
 }
+
+SkirmishObserver::~SkirmishObserver() { AI::StateRegistry::Of(match_.world()).SetObserver(nullptr); }
 
 void SkirmishObserver::AfterFrame() {
   const AI::StateRegistry& registry = AI::StateRegistry::Of(match_.world());
@@ -31,10 +28,7 @@ void SkirmishObserver::AfterFrame() {
     if (state != w.state) {
       if (w.state) agentOfState_.erase(w.state);
       w.state = state;
-      if (state) {
-        state->SetObserver(this);
-        agentOfState_[state] = static_cast<int>(i);
-      }
+      if (state) agentOfState_[state] = static_cast<int>(i);
     }
     if (!state || !state->Brain()) continue;
     for (int layer = 0; layer < static_cast<int>(state->Layers.size()); ++layer) {
@@ -117,6 +111,7 @@ bool SkirmishObserver::IsSearch(const AI::State& state, int node) const {
 }
 
 void SkirmishObserver::OnTransition(const AI::TransitionRecord& record) {
+  if (next_) next_->OnTransition(record);
   if (!record.Agent || record.From == record.To) return;
   const int agent = AgentOf(*record.Agent);
   if (agent < 0) return;
@@ -129,6 +124,7 @@ void SkirmishObserver::OnTransition(const AI::TransitionRecord& record) {
 }
 
 void SkirmishObserver::OnEventFed(const AI::State& state, const AI::EventDesc& desc, bool isHeard) {
+  if (next_) next_->OnEventFed(state, desc, isHeard);
   // Custom triggers are what agents send one another; perception feeds the
   // built-in events.
   if (isHeard || desc.Type != AI::AIEvent::Trigger) return;
@@ -136,7 +132,8 @@ void SkirmishObserver::OnEventFed(const AI::State& state, const AI::EventDesc& d
   if (agent >= 0) ++eventsSent_[static_cast<std::size_t>(match_.agents()[static_cast<std::size_t>(agent)].team)];
 }
 
-void SkirmishObserver::OnEventConsumed(const AI::State& state, int, int, const AI::EventDesc& desc) {
+void SkirmishObserver::OnEventConsumed(const AI::State& state, int layer, int trigger, const AI::EventDesc& desc) {
+  if (next_) next_->OnEventConsumed(state, layer, trigger, desc);
   const int agent = AgentOf(state);
   if (agent < 0) return;
   Watched& w = watched_[static_cast<std::size_t>(agent)];
@@ -145,6 +142,8 @@ void SkirmishObserver::OnEventConsumed(const AI::State& state, int, int, const A
   ++w.eventsConsumed;
 }
 
-void SkirmishObserver::OnActionResult(const AI::State&, int, int, const AI::AIResult&) {}
+void SkirmishObserver::OnActionResult(const AI::State& state, int layer, int node, const AI::AIResult& result) {
+  if (next_) next_->OnActionResult(state, layer, node, result);
+}
 
 }  // namespace HoldoutApp

@@ -23,7 +23,9 @@ class SkirmishObserver final : public Flintmarch::AI::StateObserver {
  public:
   static constexpr int kLastEvents = 4;
 
-  explicit SkirmishObserver(SkirmishMatch& match);
+  // Watches every agent of the match's world; `next` (a trace writer), when
+  // given, hears everything too.
+  explicit SkirmishObserver(SkirmishMatch& match, Flintmarch::AI::StateObserver* next = nullptr);
   ~SkirmishObserver() override;
   SkirmishObserver(const SkirmishObserver&) = delete;
   SkirmishObserver& operator=(const SkirmishObserver&) = delete;
@@ -68,6 +70,7 @@ class SkirmishObserver final : public Flintmarch::AI::StateObserver {
   bool IsSearch(const Flintmarch::AI::State& state, int node) const;
 
   SkirmishMatch& match_;
+  Flintmarch::AI::StateObserver* next_;
   std::vector<Watched> watched_;
   std::unordered_map<const Flintmarch::AI::State*, int> agentOfState_;
   std::array<int, 2> searchesStarted_{};
