@@ -40,6 +40,10 @@ class RecordingMotor : public Holdout::Behaviour, public ActorMotor {
   Vector3 head = Vector3::forward();
   Vector3 moveDirection;
   Vector3 lookTarget = Vector3::forward();
+  // The grenade a throw would release, and where its arc ends (no arc: 0 points).
+  const IGrenade* grenade = nullptr;
+  int arcPoints = 0;
+  Vector3 landing;
   void Forget() {
     moves.clear();
     aims.clear();
@@ -76,12 +80,13 @@ class RecordingMotor : public Holdout::Behaviour, public ActorMotor {
   bool IsThrowing() const override { return false; }
   bool IsPerformingCustomAction() const override { return false; }
   bool IsCrouching() const override { return false; }
-  const IGrenade* PotentialGrenade() const override { return nullptr; }
+  const IGrenade* PotentialGrenade() const override { return grenade; }
   Vector3 GrenadePathOrigin(float) const override { return Vector3::zero(); }
   GrenadeThrowSettings GrenadeSettings() const override { return {}; }
   int CalculateGrenadePath(Vector3, Vector3, const GrenadeThrowSettings&, float, float,
-                           std::span<Vector3>) const override {
-    return 0;
+                           std::span<Vector3> points) const override {
+    if (arcPoints > 0) points[static_cast<std::size_t>(arcPoints - 1)] = landing;
+    return arcPoints;
   }
 };
 

@@ -29,8 +29,9 @@ void TestMotor::InputTakeCover() {
 struct ActionRig::Results : StateObserver {
   const ActionRig* owner = nullptr;
   AIResult last;
+  std::vector<EventDesc> fed;
   void OnTransition(const TransitionRecord&) override {}
-  void OnEventFed(const State&, const EventDesc&, bool) override {}
+  void OnEventFed(const State&, const EventDesc& desc, bool) override { fed.push_back(desc); }
   void OnEventConsumed(const State&, int, int, const EventDesc&) override {}
   void OnActionResult(const State&, int, int id, const AIResult& result) override {
     if (id == owner->node) last = result;
@@ -39,6 +40,7 @@ struct ActionRig::Results : StateObserver {
 
 ActionRig::ActionRig() : results_(std::make_unique<Results>()) {
   results_->owner = this;
+  idle_.AddLayer("Idle");
   agent = &scene.AddActor("agent", {0, 0, 0});
   motor = &agent->gameObject().AddComponent<TestMotor>();
   state.SetObserver(results_.get());
@@ -74,6 +76,8 @@ const ActionState& ActionRig::Values() const {
   return s ? s->Values : none;
 }
 
+const std::vector<EventDesc>& ActionRig::SelfFed() const { return results_->fed; }
+
 void ActionRig::Restart() { state.Layers.front().ReInit(); }
 
 void ActionRig::Place(Vector3 position) {
@@ -87,7 +91,7 @@ Listener& ActionRig::AddAgent(const std::string& name, Vector3 at, int side) {
   auto& other = others_.emplace_back(std::make_unique<State>(world));
   auto& listener = listeners_.emplace_back(std::make_unique<Listener>());
   other->SetObserver(listener.get());
-  other->Setup(nullptr, &body);
+  other->Setup(&idle_, &body);
   StateRegistry::Of(world).Register(*other, body.gameObject());
   return *listener;
 }

@@ -165,7 +165,10 @@ class ActionRig {
   void Restart();
 
   void Place(Vector3 position);
-  // Another AI agent with a body and a State of its own (no brain).
+  // The events fed to the agent itself.
+  const std::vector<EventDesc>& SelfFed() const;
+  // Another AI agent with a body and a State of its own, running a brain
+  // that does nothing.
   Listener& AddAgent(const std::string& name, Vector3 at, int side);
   // A weapon item carrying a gun (or a melee weapon).
   WeaponDescription Gun(WeaponType type, TestGun** gun = nullptr);
@@ -175,6 +178,7 @@ class ActionRig {
   struct Results;
   void Install(std::unique_ptr<BaseAction> action);
   std::unique_ptr<Results> results_;
+  Brain idle_;
   std::vector<std::unique_ptr<State>> others_;
   std::vector<std::unique_ptr<Listener>> listeners_;
 };
