@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/spatial/ai_util.h"
+#include "ai/spatial/global_search_cache.h"
 #include "ai/spatial/layers.h"
 #include "ai/spatial/util.h"
 #include "ai/spatial/zones.h"
@@ -44,6 +45,9 @@ const Z* ActiveZone(const Holdout::Collider* hit) {
 void Actor::Awake() {
   BaseActor::Awake();
   FindRoles();
+  // The level's search space is built when the level has loaded; the bodies
+  // of a level see that it exists by then.
+  GlobalSearchCache::Of(world());
 }
 
 void Actor::OnEnable() { BaseActor::OnEnable(); }
@@ -67,6 +71,7 @@ void Actor::Update() {
   const Vector3 p = _moveTarget ? *_moveTarget : transform().position();
   LookForPotentialFutureCover(p, false);
   RefreshCoverRegistration(p);
+  GlobalSearchCache::Of(world()).Update();
 }
 
 void Actor::FindRoles() {

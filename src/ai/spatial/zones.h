@@ -72,6 +72,10 @@ class SearchZone : public Holdout::Behaviour {
   float Depth() const { return Size().z; }
   // A point of the box's own space (centre at the origin, edges Size()) in world space.
   Holdout::Vector3 BoxToWorld(Holdout::Vector3 local) const;
+  // Appends the zone's grid for a spacing of `threshold`: an odd number of at
+  // least 3 points along each edge of the bottom face, each moved onto the
+  // navigation mesh (points with no mesh near are left out).
+  void Points(float threshold, std::vector<Holdout::Vector3>& points) const;
 };
 
 }  // namespace Flintmarch::AI
