@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
 #include "toolkit/damageable.h"
+#include "toolkit/weapon_effects.h"
 
 namespace Flintmarch {
 
@@ -91,15 +92,18 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
                                              Holdout::QueryTriggerInteraction::Ignore);
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
+  const Holdout::Vector3* stopped = nullptr;
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
+    stopped = &hits[i].point;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
       target->TakeDamage(Damage);
     }
     break;
   }
+  if (GunEffects* effects = GetComponent<GunEffects>()) effects->OnShot(origin, stopped);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;

@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
 #include "toolkit/damageable.h"
+#include "toolkit/weapon_effects.h"
 
 namespace Flintmarch {
 
@@ -77,6 +78,7 @@ void Grenade::Explode() {
   timeLeft_ = 0.0f;
 
   const Holdout::Vector3 at = transform().position();
+  if (GrenadeEffects* effects = GetComponent<GrenadeEffects>()) effects->OnExplode(at);
   std::array<Holdout::Collider*, 512> found;
   const int n = Holdout::Physics::OverlapSphere(world(), at, ExplosionRadius, found, Layers,
                                                 Holdout::QueryTriggerInteraction::Ignore);
