@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kPathInterval = 0.5;  // [s] between two points of a soldier's path
 constexpr const char* kTeamNames[2] = {"Blue", "Red"};
+constexpr const char* kObjective = "Objective";
 
 // A data file named on the command line: as given when it exists, else
 // below the data root.
@@ -137,6 +138,18 @@ bool SkirmishMatch::Spawn(std::string& error) {
     agents_.push_back(std::move(a));
   }
   for (Holdout::GameObject* root : roots) world_->Activate(*root);
+  // A brain that declares a Vector3 variable "Objective" learns where the
+  // other team entered: where to go looking for it.
+  for (SkirmishAgent& a : agents_) {
+    const auto* controller = a.object->GetComponent<Flintmarch::AIController>();
+    Flintmarch::AI::State* state = controller ? controller->State() : nullptr;
+    const Flintmarch::AI::Brain* brain = brainOf_[static_cast<std::size_t>(a.team)];
+    if (!state || !brain) continue;
+    const Holdout::Vector3 objective = areas[static_cast<std::size_t>(1 - a.team)]->transform().position();
+    for (const auto& [id, variable] : brain->Variables)
+      if (variable.Name == kObjective && variable.Value.Type == Flintmarch::AI::ValueType::Vector3)
+        state->Values[id] = Flintmarch::AI::Value(objective, Flintmarch::AI::ValueType::Vector3);
+  }
   world_->System<Flintmarch::CombatRecord>();
   for (TeamStats& t : teams_) t.alive = settings_.teamSize;
   return true;
