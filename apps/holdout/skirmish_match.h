@@ -114,6 +114,8 @@ class SkirmishMatch {
   long long frames() const { return frames_; }
   // -1 while nobody has won (and at a time limit), else the winning team.
   int winner() const { return winner_; }
+  // The agent whose soldier `object` is or carries, or -1.
+  int AgentOf(const Holdout::Object* object) const;
   // Every cover any soldier took, in the order first taken.
   const std::vector<Holdout::ObjectRef>& coversUsed() const { return coversUsed_; }
   // Every shot, throw, blast and death, for the picture.
@@ -126,7 +128,6 @@ class SkirmishMatch {
   void Watch();
   void WatchCombat();
   void WatchAgents(float dt);
-  int AgentOf(const Holdout::Object* object) const;
 
   SkirmishSettings settings_;
   std::unique_ptr<Holdout::World> world_;

@@ -24,7 +24,7 @@ void SkirmishObserver::AfterFrame() {
   for (std::size_t i = 0; i < watched_.size(); ++i) {
     const SkirmishAgent& agent = match_.agents()[i];
     Watched& w = watched_[i];
-    AI::State* state = agent.alive ? registry.Find(agent.object.Get()) : nullptr;
+    const AI::State* state = agent.alive ? registry.Find(agent.object.Get()) : nullptr;
     if (state != w.state) {
       if (w.state) agentOfState_.erase(w.state);
       w.state = state;
@@ -100,9 +100,14 @@ int SkirmishObserver::EventsConsumed(int agent) const {
   return watched_[static_cast<std::size_t>(agent)].eventsConsumed;
 }
 
-int SkirmishObserver::AgentOf(const AI::State& state) const {
-  const auto it = agentOfState_.find(&state);
-  return it == agentOfState_.end() ? -1 : it->second;
+int SkirmishObserver::AgentOf(const AI::State& state) {
+  if (const auto it = agentOfState_.find(&state); it != agentOfState_.end()) return it->second;
+  const int agent = match_.AgentOf(state.Object());
+  if (agent >= 0) {
+    agentOfState_[&state] = agent;
+    watched_[static_cast<std::size_t>(agent)].state = &state;
+  }
+  return agent;
 }
 
 bool SkirmishObserver::IsSearch(const AI::State& state, int node) const {

@@ -61,12 +61,13 @@ class SkirmishObserver final : public Flintmarch::AI::StateObserver {
     double seconds = 0.0;
   };
   struct Watched {
-    Flintmarch::AI::State* state = nullptr;
+    const Flintmarch::AI::State* state = nullptr;
     std::vector<NodeSeconds> nodes;  // few per agent: found by a scan
     std::array<std::string, kLastEvents> lastEvents;
     int eventsConsumed = 0;
   };
-  int AgentOf(const Flintmarch::AI::State& state) const;
+  // Known from the first report on, even before the frame's end binds it.
+  int AgentOf(const Flintmarch::AI::State& state);
   bool IsSearch(const Flintmarch::AI::State& state, int node) const;
 
   SkirmishMatch& match_;
