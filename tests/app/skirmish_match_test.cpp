@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_test_support.h"
+#include "replay_test_support.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ using HoldoutAppTest::CliResult;
 nlohmann::json ReadJson(const std::filesystem::path& path) {
   std::ifstream in(path);
   return nlohmann::json::parse(in, nullptr, false);
-}
-
-nlohmann::json ReplayData(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string page = text.str();
-  const std::string open = "<script type=\"application/json\" id=\"replay-data\">";
-  const std::size_t from = page.find(open);
-  const std::size_t to = page.find("</script>", from);
-  if (from == std::string::npos || to == std::string::npos) return nlohmann::json();
-  return nlohmann::json::parse(page.substr(from + open.size(), to - from - open.size()), nullptr, false);
 }
 
 class SkirmishMatch : public testing::Test {
@@ -137,7 +126,7 @@ TEST_F(SkirmishMatch, RushersAgainstSoldiersThrowGrenadesAndNeverTakeCover) {
 TEST_F(SkirmishMatch, TheReplayShowsEachSoldiersNodesTargetAndEventsAndTheTraceEveryTransition) {
   const CliResult run = Run({"--seed", "3", "--minutes", "0.5", "--replay", Path("m.html"), "--trace", Path("m.jsonl")});
   ASSERT_EQ(run.code, 0) << run.err;
-  const nlohmann::json d = ReplayData(Path("m.html"));
+  const nlohmann::json d = HoldoutAppTest::ReplayDataOfFile(Path("m.html"));
   ASSERT_TRUE(d.is_object());
   EXPECT_EQ(d["entities"].size(), 16u) << "one track a soldier: nobody comes back";
   std::set<std::string> kinds;
