@@ -4,6 +4,10 @@
 
 #include <set>
 
+#include "ai/model/brain.h"
+#include "ai/runtime/actions/flow_actions.h"
+#include "ai/runtime/state.h"
+#include "ai/spatial/actions/search.h"
 #include "ai/spatial/global_search_cache.h"
 #include "search_fixture.h"
 
@@ -16,6 +20,8 @@ constexpr float kFieldOfView = 90.0f;
 constexpr float kWalkDistance = 8.0f;
 // [m/s] how fast the test body walks at speed 1.
 constexpr float kBodySpeed = 3.0f;
+
+Value V3(float x, float y, float z) { return Value(Vector3(x, y, z), ValueType::Vector3); }
 
 struct SearchStateTest : testing::Test {
   Level level;
@@ -230,6 +236,76 @@ TEST(SustainedBoolTest, TakesTheSampledValueOnlyEveryInterval) {
   b.Set(false, 0.1f, 0.5f);
   EXPECT_FALSE(b.Value);
   EXPECT_NEAR(b.Timer, 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace Flintmarch::AI::SearchTest
+
+namespace Flintmarch::AI::SearchTest {
+namespace {
+
+// The graph action over an agent's State: a brain whose entry leads to a
+// Search node, and whose "Done" leads to a plain Hold.
+struct SearchActionTest : SearchStateTest {
+  Brain brain;
+  std::unique_ptr<State> state;
+  int searchNode = 0;
+  int afterNode = 0;
+
+  // A body without a search component of its own.
+  void SetUp() override {
+    level.Ground();
+    actor = &level.AddActor({0, 0, 0});
+  }
+  void Build(Value initialPosition) {
+    brain.AddLayer("Main");
+    auto action = std::make_unique<Search>();
+    action->InitialPosition = initialPosition;
+    searchNode = brain.AddAction(0, 0, std::move(action), {});
+    afterNode = brain.AddAction(0, 0, std::make_unique<Hold>(), {});
+    brain.GetNodeTrigger(brain.Layers[0].Entry.Init)->Target = searchNode;
+    brain.GetNodeTrigger(brain.GetAction(searchNode)->SuccessTrigger)->Target = afterNode;
+    state = std::make_unique<State>(level.world);
+    state->Setup(&brain, actor);
+  }
+  void Frame() {
+    state->Update();
+    level.Frame();
+  }
+};
+
+TEST_F(SearchActionTest, EnteringStartsASearchAndDoneFollowsWhenNothingIsLeft) {
+  level.AddSearchZone({0, 0, 8}, {4, 3, 4});
+  Publish();
+  Build(V3(0, 0, 3));
+  level.Frame();
+  Frame();
+  EXPECT_EQ(state->GetCurrentNode(0), searchNode);
+  AISearchState* added = actor->GetComponent<AISearchState>();
+  ASSERT_NE(added, nullptr) << "the agent gets the component it lacked";
+  EXPECT_EQ(added->Points().Count(), 9 + 1) << "the published zone and the initial position";
+  for (int i = 0; i < 60 * 60 && state->GetCurrentNode(0) == searchNode; ++i) {
+    Frame();
+    const auto moves = Level::MotorOf(*actor).moves;
+    if (!moves.empty())
+      level.Place(*actor, Vector3::MoveTowards(actor->transform().position(), moves.back().target, 0.05f));
+  }
+  EXPECT_EQ(state->GetCurrentNode(0), afterNode) << "\"Done\" once every point is searched";
+  EXPECT_EQ(added->PointsLeft(), 0);
+}
+
+TEST_F(SearchActionTest, ItIsDescribedForTheBrainTools) {
+  const AttachmentClass* c = FindAttachmentClass("Flintmarch.AI.Search");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Folder, "Complex");
+  EXPECT_EQ(c->Success, "Done");
+  EXPECT_EQ(c->AllowCrouch, true);
+  ASSERT_EQ(c->Parameters.size(), 4u);
+  Search defaults;
+  EXPECT_EQ(defaults.InitialPosition.Type, ValueType::Unknown);
+  EXPECT_EQ(defaults.VerifyHeight.Float(), 0.7f);
+  EXPECT_EQ(defaults.FieldOfView.Float(), 90.0f);
+  EXPECT_EQ(defaults.WalkDistance.Float(), 8.0f);
 }
 
 }  // namespace
