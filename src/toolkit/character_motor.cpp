@@ -191,7 +191,8 @@ void CharacterMotor::InputMovement(const AI::CharacterMovement& movement) {
 }
 
 void CharacterMotor::InputRoll(float angle) {
-  if (IsRolling() || !std::isfinite(angle)) return;
+  // A throw or a strike runs to its end before the body can roll.
+  if (Busy() || !std::isfinite(angle)) return;
   rollLeft_ = Timings.RollDuration;
   rollDirection_ = AI::Util::HorizontalVector(angle);
 }
