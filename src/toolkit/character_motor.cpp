@@ -113,7 +113,7 @@ void CharacterMotor::FindParts() {
 void CharacterMotor::Awake() {
   FindParts();
   bodyLookTarget_ = transform().position() + transform().forward();
-  currentHeight_ = Heights.StandingHeight;
+  currentHeight_ = -1.0f;  // Start sizes the capsule and tells the listeners
 }
 
 void CharacterMotor::Start() {
@@ -487,6 +487,8 @@ void CharacterMotor::UpdateStance() {
 
 void CharacterMotor::TellHeights(bool standing) {
   const float height = crouching_ ? Heights.CrouchHeight : Heights.StandingHeight;
+  // Listeners hear the current height when it changes (and everything at start).
+  if (!standing && height == currentHeight_) return;
   if (Holdout::CharacterController* cc = controller_.Get(); cc && height != currentHeight_) {
     cc->SetHeight(height);
     cc->SetCenter({0.0f, height * 0.5f, 0.0f});

@@ -143,6 +143,32 @@ TEST_F(SkirmishBody, TakingCoverInTheOpenFindsNone) {
   EXPECT_FALSE(s.motor->IsCrouching());
 }
 
+TEST_F(SkirmishBody, TheLevelsZonesShortenAndLengthenSight) {
+  struct Case {
+    const char* name;
+    Vector3 at;
+    bool crouch, alerted;
+    float expected;  // [m] of a base view distance of 40
+  };
+  const Case cases[] = {
+      {"open ground", {-30, 0, 0}, false, false, 40},
+      {"dark ruin", {-2, 0, 2}, false, false, 8},
+      {"dark ruin, alerted", {-2, 0, 2}, false, true, 14},
+      {"under the lamp", {3.5f, 0, -3.5f}, false, false, 40},
+      {"grass, standing", {-10, 0, -30}, false, false, 40},
+      {"grass, crouching", {-10, 0, -30}, true, false, 10},
+      {"grass, crouching, alerted", {-10, 0, -30}, true, true, 20},
+  };
+  for (const Case& c : cases) {
+    Soldier s = Spawn(c.at, 0);
+    Frames(2);
+    if (c.crouch) s.actor->InputCrouch();
+    Frames(1);
+    EXPECT_FLOAT_EQ(s.actor->GetViewDistance(40.0f, c.alerted), c.expected) << c.name;
+    world.DestroyImmediate(s.object);
+  }
+}
+
 // --- fighting in a bare yard ----------------------------------------------
 
 class YardBody : public BodyWorld {
