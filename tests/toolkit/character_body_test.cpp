@@ -99,7 +99,7 @@ TEST_F(SkirmishBody, TwoBodiesWalkingAtEachOtherPassWithoutOverlapping) {
     closest = std::min(closest, Flat(a.position(), b.position()));
   }
   EXPECT_TRUE(aDone && bDone);
-  EXPECT_GT(closest, 0.75f) << "two capsules of radius 0.4 side by side";
+  EXPECT_GE(closest, 0.8f) << "two capsules of radius 0.4 never overlap";
 }
 
 TEST_F(SkirmishBody, TakesCoverBehindALowCoverDucksAndStandsToAim) {
