@@ -467,16 +467,17 @@ void CharacterMotor::RunTimers(float dt) {
   }
   if (rollLeft_ > 0.0f) rollLeft_ = std::max(rollLeft_ - dt, 0.0f);
   if (customLeft_ > 0.0f) customLeft_ = std::max(customLeft_ - dt, 0.0f);
+  // A release or blow timed after the end of its action comes at the end.
   if (throwElapsed_ >= 0.0f) {
-    const float before = throwElapsed_;
+    const float before = throwElapsed_, release = std::min(Timings.ThrowRelease, Timings.ThrowDuration);
     throwElapsed_ += dt;
-    if (before < Timings.ThrowRelease && throwElapsed_ >= Timings.ThrowRelease) ReleaseGrenade();
+    if (before < release && throwElapsed_ >= release) ReleaseGrenade();
     if (throwElapsed_ >= Timings.ThrowDuration) throwElapsed_ = -1.0f;
   }
   if (meleeElapsed_ >= 0.0f) {
-    const float before = meleeElapsed_;
+    const float before = meleeElapsed_, hit = std::min(Timings.MeleeHit, Timings.MeleeDuration);
     meleeElapsed_ += dt;
-    if (before < Timings.MeleeHit && meleeElapsed_ >= Timings.MeleeHit) Strike();
+    if (before < hit && meleeElapsed_ >= hit) Strike();
     if (meleeElapsed_ >= Timings.MeleeDuration) meleeElapsed_ = -1.0f;
   }
 }
