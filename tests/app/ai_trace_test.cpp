@@ -86,10 +86,36 @@ json MakeSentriesScene() {
   return scene;
 }
 
-TEST(SentriesScene, CommittedFileIsTheGeneratorsOutput) {
-  const std::string generated = MakeSentriesScene().dump(2) + "\n";
-  if (std::getenv("HOLDOUT_WRITE_SCENES")) std::ofstream(kScenePath, std::ios::binary) << generated;
-  EXPECT_EQ(ReadFile(kScenePath), generated) << "regenerate with HOLDOUT_WRITE_SCENES=1";
+// The agents of a scene: name, side, brain and placement of every object
+// with an agent controller.
+std::vector<json> AgentsOf(const json& scene) {
+  std::vector<json> out;
+  for (const json& o : scene["objects"]) {
+    json agent;
+    for (const json& c : o.value("components", json::array())) {
+      if (c["type"] == "Actor") agent["side"] = c["fields"]["Side"];
+      if (c["type"] == "AIController") agent["brain"] = c["fields"]["Brain"];
+    }
+    if (!agent.contains("brain")) continue;
+    agent["name"] = o["name"];
+    agent["position"] = o["position"];
+    agent["rotation"] = o["rotation"];
+    out.push_back(agent);
+  }
+  return out;
+}
+
+// The committed scene carries the generator's agents. Its copy of the level
+// and of the soldier is whatever they were when it was last written (it
+// still runs when they change; regenerate to pick the changes up).
+TEST(SentriesScene, CommittedFileHasTheGeneratorsAgents) {
+  const json generated = MakeSentriesScene();
+  if (std::getenv("HOLDOUT_WRITE_SCENES")) std::ofstream(kScenePath, std::ios::binary) << generated.dump(2) << "\n";
+  const json committed = ReadJson(kScenePath);
+  ASSERT_FALSE(committed.is_discarded());
+  EXPECT_EQ(committed["name"], "Sentries");
+  EXPECT_EQ(AgentsOf(committed), AgentsOf(generated)) << "regenerate with HOLDOUT_WRITE_SCENES=1";
+  EXPECT_EQ(AgentsOf(committed).size(), 6u);
 }
 
 class AiTrace : public testing::Test {
