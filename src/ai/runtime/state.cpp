@@ -16,6 +16,15 @@ constexpr float kHoldEpsilon = std::numeric_limits<float>::denorm_min();
 constexpr int kMaxParentChain = 1024;
 // How deeply expressions may hand one another's references back.
 constexpr int kMaxEvaluationDepth = 256;
+// Room for the events of a busy frame, so that the queues seldom grow later.
+constexpr std::size_t kEventRoom = 8;
+
+LayerState FreshLayer() {
+  LayerState layer;
+  layer.CurrentEvents.reserve(kEventRoom);
+  layer.FutureEvents.reserve(kEventRoom);
+  return layer;
+}
 }  // namespace
 
 State::State(Holdout::World& world) : world_(world) {}
@@ -52,7 +61,7 @@ void State::Setup(const AI::Brain* value, AI::Actor* actor) {
   for (std::size_t i = 0; i < value->Layers.size(); ++i) {
     const int id = Layers[i].CurrentNode;
     if (id != 0 && value->Layers[i].ContainsAction(id)) continue;
-    Layers[i] = LayerState{};
+    Layers[i] = FreshLayer();
   }
 }
 
@@ -171,8 +180,8 @@ void State::resetForLife() {
     const int id = Layers[i].CurrentNode;
     if (id > 0)
       if (const ActionNode* node = _brain->GetAction(id)) node->Escape(*this, static_cast<int>(i), id);
-    LayerState fresh;
-    fresh.CurrentEvents = Layers[i].CurrentEvents;
+    LayerState fresh = FreshLayer();
+    fresh.CurrentEvents.assign(Layers[i].CurrentEvents.begin(), Layers[i].CurrentEvents.end());
     Layers[i] = std::move(fresh);
   }
 }
