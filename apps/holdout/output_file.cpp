@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace HoldoutApp {
 
@@ -36,6 +37,31 @@ bool WriteWholeFileWith(const std::string& path, const std::function<bool(const 
     error = "cannot write " + path;
     return false;
   }
+  return true;
+}
+
+PartialFile::PartialFile(std::string path)
+    : path_(std::move(path)), out_(path_ + ".partial", std::ios::binary | std::ios::trunc) {}
+
+PartialFile::~PartialFile() {
+  if (committed_) return;
+  out_.close();
+  std::error_code ignored;
+  std::filesystem::remove(path_ + ".partial", ignored);
+}
+
+bool PartialFile::Commit(std::string& error) {
+  out_.flush();
+  const bool written = static_cast<bool>(out_);
+  out_.close();
+  std::error_code ec;
+  if (written) std::filesystem::rename(path_ + ".partial", path_, ec);
+  if (!written || ec) {
+    std::filesystem::remove(path_ + ".partial", ec);
+    error = "cannot write " + path_;
+    return false;
+  }
+  committed_ = true;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 
+#include "ai/runtime/trace_writer.h"
 #include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
 #include "output_file.h"
@@ -59,10 +60,6 @@ int RunSkirmish(const SkirmishOptions& o, std::ostream& out, std::ostream& err) 
     err << kCommand << error << "\n";
     return 2;
   }
-  if (!o.trace.empty()) {
-    err << kCommand << "--trace: this build has no trace writer for the brains' runtime yet\n";
-    return 2;
-  }
   for (const std::string* file : {&o.report, &o.trace, &o.png, &o.replay})
     if (!OutputFolderExists(*file, error)) {
       err << kCommand << error << "\n";
@@ -84,7 +81,17 @@ int RunSkirmish(const SkirmishOptions& o, std::ostream& out, std::ostream& err) 
     err << kCommand << error << "\n";
     return 2;
   }
-  SkirmishObserver observer(*match);
+  std::unique_ptr<PartialFile> traceFile;
+  std::unique_ptr<Flintmarch::AI::TraceWriter> trace;
+  if (!o.trace.empty()) {
+    traceFile = std::make_unique<PartialFile>(o.trace);
+    if (!traceFile->ok()) {
+      err << kCommand << "cannot write " << o.trace << "\n";
+      return 2;
+    }
+    trace = std::make_unique<Flintmarch::AI::TraceWriter>(traceFile->stream());
+  }
+  SkirmishObserver observer(*match, trace.get());
   std::unique_ptr<SkirmishReplay> replay;
   if (!o.replay.empty()) replay = std::make_unique<SkirmishReplay>(*match, observer);
   match->SetFrameListener([&](const std::vector<SkirmishEvent>& events) {
@@ -110,6 +117,7 @@ int RunSkirmish(const SkirmishOptions& o, std::ostream& out, std::ostream& err) 
     code = 1;
   };
   if (!o.report.empty() && !WriteWholeFile(o.report, SkirmishJson(report).dump(2) + "\n", error)) fail(error);
+  if (traceFile && !traceFile->Commit(error)) fail(error);
   if (!o.png.empty() && !WriteSkirmishPng(*match, o.png, error)) fail(error);
   if (replay && !replay->Write(o.replay, report, error)) fail(error);
   return code;

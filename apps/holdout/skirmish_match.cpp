@@ -9,6 +9,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
 #include "session.h"
+#include "toolkit/ai_controller.h"
 #include "toolkit/character_health.h"
 #include "toolkit/character_motor.h"
 #include "toolkit/combat_record.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double kPathInterval = 0.5;  // [s] between two points of a soldier's path
 constexpr const char* kTeamNames[2] = {"Blue", "Red"};
+constexpr const char* kObjective = "Objective";
 
 // A data file named on the command line: as given when it exists, else
 // below the data root.
@@ -54,7 +56,6 @@ std::unique_ptr<SkirmishMatch> SkirmishMatch::Create(const SkirmishSettings& set
 bool SkirmishMatch::Load(std::string& error) {
   // Brains first: a bad brain file is the likeliest mistake and the cheapest
   // to find.
-  brainStore_.reserve(2);
   for (int t = 0; t < 2; ++t) {
     const std::string& file = settings_.brains[static_cast<std::size_t>(t)];
     if (t == 1 && file == settings_.brains[0]) {
@@ -65,8 +66,8 @@ bool SkirmishMatch::Load(std::string& error) {
         if (error.find(file) == std::string::npos) error = file + ": " + error;
         return false;
       }
-      brainStore_.push_back(std::move(*brain));
-      brainOf_[static_cast<std::size_t>(t)] = &brainStore_.back();
+      brainStore_.push_back(std::make_shared<const Flintmarch::AI::Brain>(std::move(*brain)));
+      brainOf_[static_cast<std::size_t>(t)] = brainStore_.back().get();
     }
     teams_[static_cast<std::size_t>(t)].side = t;
     teams_[static_cast<std::size_t>(t)].brain = FileName(file);
@@ -126,15 +127,29 @@ bool SkirmishMatch::Spawn(std::string& error) {
     a.health = go.GetComponent<Flintmarch::CharacterHealth>();
     a.motor = go.GetComponent<Flintmarch::CharacterMotor>();
     a.actor = go.GetComponent<Flintmarch::AI::BaseActor>();
-    if (!a.health.Get() || !a.actor.Get()) {
-      error = settings_.prefab + ": a soldier needs a CharacterHealth and an Actor on its root";
+    auto* controller = go.GetComponent<Flintmarch::AIController>();
+    if (!a.health.Get() || !a.actor.Get() || !controller) {
+      error = settings_.prefab + ": a soldier needs a CharacterHealth, an Actor and an AIController on its root";
       return false;
     }
     a.actor->Side = a.team;
+    controller->Brain = brainStore_[a.team == 0 || brainStore_.size() == 1 ? 0 : 1];
     agentByObject_[go.GetInstanceID()] = static_cast<int>(agents_.size());
     agents_.push_back(std::move(a));
   }
   for (Holdout::GameObject* root : roots) world_->Activate(*root);
+  // A brain that declares a Vector3 variable "Objective" learns where the
+  // other team entered: where to go looking for it.
+  for (SkirmishAgent& a : agents_) {
+    const auto* controller = a.object->GetComponent<Flintmarch::AIController>();
+    Flintmarch::AI::State* state = controller ? controller->State() : nullptr;
+    const Flintmarch::AI::Brain* brain = brainOf_[static_cast<std::size_t>(a.team)];
+    if (!state || !brain) continue;
+    const Holdout::Vector3 objective = areas[static_cast<std::size_t>(1 - a.team)]->transform().position();
+    for (const auto& [id, variable] : brain->Variables)
+      if (variable.Name == kObjective && variable.Value.Type == Flintmarch::AI::ValueType::Vector3)
+        state->Values[id] = Flintmarch::AI::Value(objective, Flintmarch::AI::ValueType::Vector3);
+  }
   world_->System<Flintmarch::CombatRecord>();
   for (TeamStats& t : teams_) t.alive = settings_.teamSize;
   return true;

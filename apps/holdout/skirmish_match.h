@@ -114,6 +114,8 @@ class SkirmishMatch {
   long long frames() const { return frames_; }
   // -1 while nobody has won (and at a time limit), else the winning team.
   int winner() const { return winner_; }
+  // The agent whose soldier `object` is or carries, or -1.
+  int AgentOf(const Holdout::Object* object) const;
   // Every cover any soldier took, in the order first taken.
   const std::vector<Holdout::ObjectRef>& coversUsed() const { return coversUsed_; }
   // Every shot, throw, blast and death, for the picture.
@@ -126,11 +128,10 @@ class SkirmishMatch {
   void Watch();
   void WatchCombat();
   void WatchAgents(float dt);
-  int AgentOf(const Holdout::Object* object) const;
 
   SkirmishSettings settings_;
   std::unique_ptr<Holdout::World> world_;
-  std::vector<Flintmarch::AI::Brain> brainStore_;
+  std::vector<std::shared_ptr<const Flintmarch::AI::Brain>> brainStore_;
   std::array<const Flintmarch::AI::Brain*, 2> brainOf_{};
   std::vector<SkirmishAgent> agents_;
   std::map<std::uint64_t, int> agentByObject_;  // instance id of the root -> agent

@@ -11,15 +11,12 @@ namespace HoldoutApp {
 
 namespace AI = Flintmarch::AI;
 
-SkirmishObserver::SkirmishObserver(SkirmishMatch& match) : match_(match), watched_(match.agents().size()) {}
-
-SkirmishObserver::~SkirmishObserver() {
-  // States that still live stop reporting to this observer.
-  const AI::StateRegistry& registry = AI::StateRegistry::Of(match_.world());
-  for (std::size_t i = 0; i < watched_.size(); ++i)
-    if (AI::State* s = registry.Find(match_.agents()[i].object.Get()); s && s == watched_[i].state)
-      s->SetObserver(nullptr);
+SkirmishObserver::SkirmishObserver(SkirmishMatch& match, AI::StateObserver* next)
+    : match_(match), next_(next), watched_(match.agents().size()) {
+  AI::StateRegistry::Of(match_.world()).SetObserver(this);
 }
+
+SkirmishObserver::~SkirmishObserver() { AI::StateRegistry::Of(match_.world()).SetObserver(nullptr); }
 
 void SkirmishObserver::AfterFrame() {
   const AI::StateRegistry& registry = AI::StateRegistry::Of(match_.world());
@@ -27,14 +24,11 @@ void SkirmishObserver::AfterFrame() {
   for (std::size_t i = 0; i < watched_.size(); ++i) {
     const SkirmishAgent& agent = match_.agents()[i];
     Watched& w = watched_[i];
-    AI::State* state = agent.alive ? registry.Find(agent.object.Get()) : nullptr;
+    const AI::State* state = agent.alive ? registry.Find(agent.object.Get()) : nullptr;
     if (state != w.state) {
       if (w.state) agentOfState_.erase(w.state);
       w.state = state;
-      if (state) {
-        state->SetObserver(this);
-        agentOfState_[state] = static_cast<int>(i);
-      }
+      if (state) agentOfState_[state] = static_cast<int>(i);
     }
     if (!state || !state->Brain()) continue;
     for (int layer = 0; layer < static_cast<int>(state->Layers.size()); ++layer) {
@@ -106,9 +100,14 @@ int SkirmishObserver::EventsConsumed(int agent) const {
   return watched_[static_cast<std::size_t>(agent)].eventsConsumed;
 }
 
-int SkirmishObserver::AgentOf(const AI::State& state) const {
-  const auto it = agentOfState_.find(&state);
-  return it == agentOfState_.end() ? -1 : it->second;
+int SkirmishObserver::AgentOf(const AI::State& state) {
+  if (const auto it = agentOfState_.find(&state); it != agentOfState_.end()) return it->second;
+  const int agent = match_.AgentOf(state.Object());
+  if (agent >= 0) {
+    agentOfState_[&state] = agent;
+    watched_[static_cast<std::size_t>(agent)].state = &state;
+  }
+  return agent;
 }
 
 bool SkirmishObserver::IsSearch(const AI::State& state, int node) const {
@@ -117,6 +116,7 @@ bool SkirmishObserver::IsSearch(const AI::State& state, int node) const {
 }
 
 void SkirmishObserver::OnTransition(const AI::TransitionRecord& record) {
+  if (next_) next_->OnTransition(record);
   if (!record.Agent || record.From == record.To) return;
   const int agent = AgentOf(*record.Agent);
   if (agent < 0) return;
@@ -129,6 +129,7 @@ void SkirmishObserver::OnTransition(const AI::TransitionRecord& record) {
 }
 
 void SkirmishObserver::OnEventFed(const AI::State& state, const AI::EventDesc& desc, bool isHeard) {
+  if (next_) next_->OnEventFed(state, desc, isHeard);
   // Custom triggers are what agents send one another; perception feeds the
   // built-in events.
   if (isHeard || desc.Type != AI::AIEvent::Trigger) return;
@@ -136,7 +137,8 @@ void SkirmishObserver::OnEventFed(const AI::State& state, const AI::EventDesc& d
   if (agent >= 0) ++eventsSent_[static_cast<std::size_t>(match_.agents()[static_cast<std::size_t>(agent)].team)];
 }
 
-void SkirmishObserver::OnEventConsumed(const AI::State& state, int, int, const AI::EventDesc& desc) {
+void SkirmishObserver::OnEventConsumed(const AI::State& state, int layer, int trigger, const AI::EventDesc& desc) {
+  if (next_) next_->OnEventConsumed(state, layer, trigger, desc);
   const int agent = AgentOf(state);
   if (agent < 0) return;
   Watched& w = watched_[static_cast<std::size_t>(agent)];
@@ -145,6 +147,8 @@ void SkirmishObserver::OnEventConsumed(const AI::State& state, int, int, const A
   ++w.eventsConsumed;
 }
 
-void SkirmishObserver::OnActionResult(const AI::State&, int, int, const AI::AIResult&) {}
+void SkirmishObserver::OnActionResult(const AI::State& state, int layer, int node, const AI::AIResult& result) {
+  if (next_) next_->OnActionResult(state, layer, node, result);
+}
 
 }  // namespace HoldoutApp

@@ -23,7 +23,9 @@ class SkirmishObserver final : public Flintmarch::AI::StateObserver {
  public:
   static constexpr int kLastEvents = 4;
 
-  explicit SkirmishObserver(SkirmishMatch& match);
+  // Watches every agent of the match's world; `next` (a trace writer), when
+  // given, hears everything too.
+  explicit SkirmishObserver(SkirmishMatch& match, Flintmarch::AI::StateObserver* next = nullptr);
   ~SkirmishObserver() override;
   SkirmishObserver(const SkirmishObserver&) = delete;
   SkirmishObserver& operator=(const SkirmishObserver&) = delete;
@@ -59,15 +61,17 @@ class SkirmishObserver final : public Flintmarch::AI::StateObserver {
     double seconds = 0.0;
   };
   struct Watched {
-    Flintmarch::AI::State* state = nullptr;
+    const Flintmarch::AI::State* state = nullptr;
     std::vector<NodeSeconds> nodes;  // few per agent: found by a scan
     std::array<std::string, kLastEvents> lastEvents;
     int eventsConsumed = 0;
   };
-  int AgentOf(const Flintmarch::AI::State& state) const;
+  // Known from the first report on, even before the frame's end binds it.
+  int AgentOf(const Flintmarch::AI::State& state);
   bool IsSearch(const Flintmarch::AI::State& state, int node) const;
 
   SkirmishMatch& match_;
+  Flintmarch::AI::StateObserver* next_;
   std::vector<Watched> watched_;
   std::unordered_map<const Flintmarch::AI::State*, int> agentOfState_;
   std::array<int, 2> searchesStarted_{};

@@ -51,7 +51,7 @@ void WriteSkirmishText(const SkirmishReport& r, std::ostream& out) {
       << r.SpeedUp() << "x real time\n"
       << std::setprecision(1);
   const auto row = [&](const char* label, auto value) {
-    out << std::left << std::setw(19) << label << std::setw(18) << value(r.teams[0]) << value(r.teams[1])
+    out << std::left << std::setw(19) << label << std::setw(21) << value(r.teams[0]) << " " << value(r.teams[1])
         << std::right << "\n";
   };
   row("", [](const TeamStats& t) { return std::string(kTeamNames[t.side]); });

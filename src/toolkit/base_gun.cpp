@@ -15,6 +15,7 @@
 #include "toolkit/character_hit.h"
 #include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
+#include "toolkit/weapon_effects.h"
 
 namespace Flintmarch {
 
@@ -94,9 +95,11 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
   ShotEntry shot{GetComponentInParent<AI::BaseActor>(), origin, origin + direction.normalized() * Distance, false, {}};
+  const Holdout::Vector3* stopped = nullptr;
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
+    stopped = &hits[i].point;
     shot.To = hits[i].point;
     shot.Hit = &collider->gameObject();
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
@@ -110,6 +113,7 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
     break;
   }
   if (CombatRecord* record = CombatRecord::Watching(world())) record->Shots.push_back(shot);
+  if (GunEffects* effects = GetComponent<GunEffects>()) effects->OnShot(origin, stopped);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "play_command.h"
+#include "replay_test_support.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ CliResult Play(std::vector<std::string> args) {
   return {exitCode, out.str(), err.str()};
 }
 
-nlohmann::json ReplayData(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string page = text.str();
-  const std::string open = "<script type=\"application/json\" id=\"replay-data\">";
-  const std::size_t from = page.find(open);
-  const std::size_t to = page.find("</script>", from);
-  if (from == std::string::npos || to == std::string::npos) return nlohmann::json();
-  return nlohmann::json::parse(page.substr(from + open.size(), to - from - open.size()), nullptr, false);
-}
-
 class PlayReplay : public testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +52,7 @@ class PlayReplay : public testing::Test {
 TEST_F(PlayReplay, RecordsTheLevelTheSoldierItsFoesAndTheSessionsTimeline) {
   const CliResult r = Play({"--minutes", "1", "--seed", "3", "--replay", File("session.html")});
   ASSERT_EQ(r.code, 0) << r.err;
-  const nlohmann::json d = ReplayData(File("session.html"));
+  const nlohmann::json d = HoldoutAppTest::ReplayDataOfFile(File("session.html"));
   ASSERT_TRUE(d.is_object());
   EXPECT_EQ(d["format"], "holdout.replay/1");
   // Sampled from the level on, ten times a second.

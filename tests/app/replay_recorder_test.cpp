@@ -11,19 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "replay_test_support.h"
+
 namespace {
 
 using Holdout::Vector3;
 using HoldoutApp::ReplayRecorder;
-
-// The recording as a page carries it: the text of its data block, parsed.
-nlohmann::json DataOfPage(const std::string& page) {
-  const std::string open = "<script type=\"application/json\" id=\"replay-data\">";
-  const std::size_t from = page.find(open);
-  const std::size_t to = page.find("</script>", from);
-  if (from == std::string::npos || to == std::string::npos) return nlohmann::json();
-  return nlohmann::json::parse(page.substr(from + open.size(), to - from - open.size()), nullptr, false);
-}
 
 // Runs `seconds` of frames at `fps`, sampling one entity moving along x.
 ReplayRecorder RecordWalk(double seconds, double fps, double rate) {
@@ -155,7 +148,7 @@ TEST(ReplayRecorder, ThePageCarriesViewerAndDataAndNothingFromOutside) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   EXPECT_NE(page.find("window.replay"), std::string::npos) << "the viewer's script is inside";
   EXPECT_NE(page.find("#timeline"), std::string::npos) << "the viewer's style is inside";
-  const nlohmann::json data = DataOfPage(page);
+  const nlohmann::json data = HoldoutAppTest::ReplayDataOfPage(page);
   ASSERT_FALSE(data.is_discarded());
   EXPECT_EQ(data, r.Document(title));
   EXPECT_EQ(data["entities"][0]["name"], "</script><script>alert(1)</script>");
@@ -179,7 +172,7 @@ TEST_F(ReplayFile, IsWrittenWholeOrNotAtAll) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(DataOfPage(text.str())["frames"], 10);
+  EXPECT_EQ(HoldoutAppTest::ReplayDataOfPage(text.str())["frames"], 10);
 
   const std::string missing = (dir_ / "no such folder" / "walk.html").string();
   EXPECT_FALSE(r.WriteHtml(missing, "walk", error));

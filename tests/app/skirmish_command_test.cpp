@@ -33,7 +33,7 @@ class SkirmishCommand : public testing::Test {
        "components": [{"type": "SpawnArea", "fields": {"Side": 1, "Size": [4, 0, 10]}}]}]})");
     Write("prefabs/ai_soldier.prefab.json", R"({"format": "holdout.prefab/1", "root": {"name": "Soldier",
       "components": [{"type": "CharacterController", "fields": {"center": [0, 0.9, 0], "radius": 0.4, "height": 1.8}},
-                     {"type": "Actor"}, {"type": "CharacterHealth"}]}})");
+                     {"type": "Actor"}, {"type": "CharacterHealth"}, {"type": "AIController"}]}})");
     std::filesystem::copy(std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/sentry.brain.json",
                           dir_ / "brains" / "sentry.brain.json");
     Write("brains/broken.brain.json", R"({"format": "holdout.brain/1", "Layers": )");
