@@ -37,8 +37,9 @@ AIResult FindNearestCover(State& state, float maxDistance, float takenThreshold,
   };
   std::array<Candidate, Util::MaxColliders> candidates;
   int count = 0;
+  CoverSearch& covers = CoverSearch::Of(state.World());
   for (Holdout::Collider* hit : CoverHits(state.World(), a, maxDistance)) {
-    Cover* cover = CoverSearch::GetCover(&hit->gameObject());
+    Cover* cover = covers.Find(hit->gameObject());
     if (!cover) continue;
     Vector3 ground;
     if (!AICoverUtil::Consider(*cover, ground, a, maxDistance, takenThreshold, agent)) continue;
