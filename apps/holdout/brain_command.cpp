@@ -5,6 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "ai/model/base_action.h"
+#include "ai/model/base_expression.h"
+#include "ai/model/base_extension.h"
 #include "ai/model/brain_check.h"
 #include "ai/model/brain_file.h"
 
@@ -29,6 +32,79 @@ std::size_t ObjectCount(const Brain& b) {
          b.Triggers.Count() + b.NodeTriggers.Count();
 }
 
+using Flintmarch::AI::AttachmentClass;
+
+const char* ExtensionClassName(Flintmarch::AI::ExtensionClass c) {
+  switch (c) {
+    case Flintmarch::AI::ExtensionClass::Move: return "Move";
+    case Flintmarch::AI::ExtensionClass::Aim: return "Aim";
+    case Flintmarch::AI::ExtensionClass::Fire: return "Fire";
+    case Flintmarch::AI::ExtensionClass::AimAndFire: return "AimAndFire";
+    case Flintmarch::AI::ExtensionClass::Crouch: return "Crouch";
+  }
+  return "Move";
+}
+
+void PrintOutcome(std::ostream& out, const char* label, const std::optional<std::string>& name,
+                  const std::vector<Flintmarch::AI::OutcomeParameter>& values) {
+  if (!name) return;
+  out << "    " << label << " \"" << *name << "\"";
+  for (const auto& v : values)
+    out << " " << v.Name << ":" << Flintmarch::AI::EnumText(v.Type) << (v.IsArray ? "[]" : "");
+  out << "\n";
+}
+
+// One class: its header line, its outcomes and allowed extensions, then a
+// line per parameter with its kind, accepted types and default.
+void PrintClass(std::ostream& out, const AttachmentClass& c, const Brain& empty) {
+  out << "  " << c.Name << "  folder: " << (c.Folder && !c.Folder->empty() ? *c.Folder : "-");
+  if (c.Immediate.value_or(false)) out << "  immediate";
+  if (c.Extension) out << "  class: " << ExtensionClassName(*c.Extension);
+  out << "\n";
+  PrintOutcome(out, "success", c.Success, c.SuccessParameters);
+  PrintOutcome(out, "failure", c.Failure, c.FailureParameters);
+  std::string allows;
+  if (c.AllowMove.value_or(false)) allows += " move";
+  if (c.AllowAim.value_or(false)) allows += " aim";
+  if (c.AllowFire.value_or(false)) allows += " fire";
+  if (c.AllowCrouch.value_or(false)) allows += " crouch";
+  if (!allows.empty()) out << "    allows" << allows << "\n";
+  std::unique_ptr<Holdout::Reflectable> made = c.Info && c.Info->CanCreate() ? c.Info->Create() : nullptr;
+  const auto* instance = dynamic_cast<const Flintmarch::AI::BaseAttachment*>(made.get());
+  for (const auto& p : c.Parameters) {
+    out << "    " << p.Name << ": " << Flintmarch::AI::ParameterKindName(p.Kind);
+    if (!p.ValueTypes.empty()) {
+      out << " [";
+      for (std::size_t i = 0; i < p.ValueTypes.size(); ++i)
+        out << (i ? ", " : "") << Flintmarch::AI::EnumText(p.ValueTypes[i].Type)
+            << (p.ValueTypes[i].AcceptArrays ? "[]" : "");
+      out << "]";
+    }
+    if (instance) {
+      if (const auto* v = p.Get<Flintmarch::AI::Value>(*instance))
+        out << " = " << (v->Type == Flintmarch::AI::ValueType::Unknown ? "unset" : v->GetText(empty));
+      else if (const auto* e = p.Get<Flintmarch::AI::AIEvent>(*instance))
+        out << " = " << Flintmarch::AI::EnumText(*e);
+      else if (const auto* list = p.Get<Flintmarch::AI::ValueList>(*instance))
+        out << " = " << list->size() << " values";
+    }
+    out << "\n";
+  }
+}
+
+void PrintCatalogue(std::ostream& out) {
+  const Brain empty;
+  const std::pair<const char*, const Holdout::ClassInfo*> families[] = {
+      {"actions", &Flintmarch::AI::BaseAction::StaticClass()},
+      {"extensions", &Flintmarch::AI::BaseExtension::StaticClass()},
+      {"expressions", &Flintmarch::AI::BaseExpression::StaticClass()}};
+  for (const auto& [title, base] : families) {
+    const auto classes = Flintmarch::AI::AttachmentClassesDerivedFrom(*base);
+    out << title << " (" << classes.size() << ")\n";
+    for (const AttachmentClass* c : classes) PrintClass(out, *c, empty);
+  }
+}
+
 }  // namespace
 
 void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
@@ -49,12 +125,24 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
   });
 
   auto inspectFile = std::make_shared<std::string>();
+  auto catalogue = std::make_shared<bool>(false);
   CLI::App* inspect = brain->add_subcommand("inspect", "Print a brain's layers, nodes and triggers as a tree");
-  inspect->add_option("FILE", *inspectFile, "Brain file")->required();
-  inspect->callback([inspectFile, &out, &err, &exitCode] {
-    const auto b = LoadOrReport(*inspectFile, err, exitCode);
-    if (!b) return;
-    Flintmarch::AI::PrintBrainTree(*b, out);
+  inspect->add_option("FILE", *inspectFile, "Brain file (may be left out with --catalogue)");
+  inspect->add_flag("--catalogue", *catalogue,
+                    "Also list every registered action, extension and expression class with its folder, "
+                    "result triggers, parameters and defaults");
+  inspect->callback([inspectFile, catalogue, &out, &err, &exitCode] {
+    if (inspectFile->empty() && !*catalogue) {
+      err << "holdout brain inspect: FILE is required without --catalogue\n";
+      exitCode = 2;
+      return;
+    }
+    if (!inspectFile->empty()) {
+      const auto b = LoadOrReport(*inspectFile, err, exitCode);
+      if (!b) return;
+      Flintmarch::AI::PrintBrainTree(*b, out);
+    }
+    if (*catalogue) PrintCatalogue(out);
     exitCode = 0;
   });
 

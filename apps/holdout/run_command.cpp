@@ -3,8 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
+
+#include "ai/runtime/state_registry.h"
+#include "ai/runtime/trace_writer.h"
 
 #include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
@@ -18,6 +23,7 @@ struct RunOptions {
   std::string data;
   RunLimits limits;
   bool log = false;
+  std::string trace;
 };
 
 int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
@@ -30,6 +36,18 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
   Holdout::World world;
   world.random().InitState(o.limits.seed);
   std::string error;
+  // Every agent's transitions, events and results, from the first frame on.
+  std::ofstream traceFile;
+  std::optional<Flintmarch::AI::TraceWriter> trace;
+  if (!o.trace.empty()) {
+    traceFile.open(o.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      err << "holdout run: cannot write the trace file " << o.trace << "\n";
+      return 2;
+    }
+    trace.emplace(traceFile);
+    Flintmarch::AI::StateRegistry::Of(world).SetObserver(&*trace);
+  }
   // A data folder without ad settings (a bare level, a test) runs without the phone.
   const bool hasAds = std::filesystem::exists(Holdout::ResolveDataPath("ads/networks.json"));
   if ((hasAds && !SetUpPhone(world, o.limits.seed, error)) || !StartWorld(world, o.scene, error)) {
@@ -52,6 +70,15 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
       << Holdout::Log::Count(Holdout::LogLevel::Warning) - warn0 << ", error "
       << Holdout::Log::Count(Holdout::LogLevel::Error) - error0 << "\n";
   if (stats.quit) out << "ended by     quit request\n";
+  if (trace) {
+    Flintmarch::AI::StateRegistry::Of(world).SetObserver(nullptr);
+    traceFile.flush();
+    if (!traceFile) {
+      err << "holdout run: writing the trace file " << o.trace << " failed\n";
+      return 2;
+    }
+    out << "trace        " << o.trace << " (" << trace->Records() << " records)\n";
+  }
   return 0;
 }
 }  // namespace
@@ -65,6 +92,8 @@ void AddRunCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
   run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
   run->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
   run->add_flag("--log", opts->log, "Echo every engine log line as it is written");
+  run->add_option("--trace", opts->trace, "Write every AI agent's transitions, events and results to this file "
+                                          "(JSON Lines, holdout.trace/1)");
   run->callback([opts, &out, &err, &exitCode] { exitCode = Run(*opts, out, err); });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
+#include "toolkit/character_hit.h"
 #include "toolkit/damageable.h"
 #include "toolkit/weapon_effects.h"
 
@@ -99,6 +100,9 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
     stopped = &hits[i].point;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
+      Holdout::GameObject* bearer = Bearer();
+      Holdout::GameObject& victim = collider->gameObject();
+      TellHit(victim, {hits[i].point, hits[i].normal, bearer, Damage});
       target->TakeDamage(Damage);
     }
     break;
@@ -107,6 +111,11 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;
+}
+
+Holdout::GameObject* BaseGun::Bearer() const {
+  AI::BaseActor* actor = GetComponentInParent<AI::BaseActor>();
+  return actor ? &actor->gameObject() : nullptr;
 }
 
 void BaseGun::RaiseAlert() {

@@ -63,6 +63,8 @@ class BaseGun : public Holdout::Behaviour, public AI::IGun {
   bool Shoot(Holdout::Vector3 direction);
   void FinishReload();
   void RaiseAlert();
+  // The character carrying the gun (the object of the actor above it), or null.
+  Holdout::GameObject* Bearer() const;
 
   float cooldown_ = 0.0f;    // [s] until the next bullet may leave
   float reloadLeft_ = 0.0f;  // [s] of the running reload

@@ -241,9 +241,17 @@ void CharacterMotor::Move(float dt) {
   const bool arriving = input_.move && moving_ && hasPath_ && corner_ >= static_cast<int>(path_.corners().size()) - 1;
   velocity_ = arriving || IsRolling() ? wanted
                                       : Vector3::MoveTowards(velocity_, wanted, Speeds.Acceleration * dt);
-  fallSpeed_ = cc->isGrounded() ? 0.5f : fallSpeed_ + Speeds.Gravity * dt;
-  const Vector3 motion = velocity_ * dt + Vector3(0, -fallSpeed_ * dt, 0);
-  if (motion.sqrMagnitude() > 1e-12f) cc->Move(motion);
+  // A body on the ground feels for it only every few frames (bodies take
+  // turns): a move with no downward part is one sweep, a move with one is
+  // three and the ground answers each. Off the ground it falls every frame.
+  const bool probe =
+      !grounded_ || (world().time().frameCount + gameObject().slot()) % kGroundProbeFrames == 0;
+  fallSpeed_ = grounded_ ? 0.5f : fallSpeed_ + Speeds.Gravity * dt;
+  const Vector3 motion = velocity_ * dt + Vector3(0, probe ? -fallSpeed_ * dt : 0.0f, 0);
+  if (motion.sqrMagnitude() > 1e-12f) {
+    cc->Move(motion);
+    if (probe) grounded_ = cc->isGrounded();
+  }
   velocity_ = Flat(transform().position() - at) / dt;
   if (cover_ && FlatDistance(transform().position(), coverTakenAt_) > Timings.CoverLeaveDistance) InputLeaveCover();
 }

@@ -212,6 +212,8 @@ class CharacterMotor : public Holdout::Behaviour, public AI::ActorMotor {
   float moveSpeed_ = 1.0f;
   Holdout::Vector3 velocity_;
   float fallSpeed_ = 0.0f;
+  bool grounded_ = false;
+  static constexpr int kGroundProbeFrames = 8;
   // Looking and stance.
   Holdout::Vector3 bodyLookTarget_;
   bool aiming_ = false;

@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
+#include "toolkit/character_hit.h"
 #include "toolkit/damageable.h"
 #include "toolkit/weapon_effects.h"
 
@@ -90,6 +91,12 @@ void Grenade::Explode() {
     if (!collider || !collider->IsAlive() || collider->isTrigger()) continue;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Grenade Attack");
+      Holdout::GameObject& victim = collider->gameObject();
+      const Holdout::Vector3 toBlast = at - victim.transform().position();
+      const auto* thrower = dynamic_cast<AI::BaseActor*>(thrower_.Get());
+      TellHit(victim, {victim.transform().position(),
+                       toBlast.sqrMagnitude() > 1e-8f ? toBlast.normalized() : Holdout::Vector3::up(),
+                       thrower ? &thrower->gameObject() : nullptr, CenterDamage});
       target->TakeDamage(CenterDamage);
     }
   }

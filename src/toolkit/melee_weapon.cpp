@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
+#include "toolkit/character_hit.h"
 #include "toolkit/character_motor.h"
 #include "toolkit/damageable.h"
 
@@ -33,6 +34,8 @@ bool MeleeWeapon::Strike(Holdout::GameObject& bearer, Holdout::Vector3 forward) 
     IDamageable* target = FindDamageable(victim);
     if (!target) continue;
     if (const CharacterMotor* motor = victim.GetComponent<CharacterMotor>(); motor && motor->Blocks(from)) return false;
+    const Holdout::Vector3 at = victim.transform().position() + Holdout::Vector3(0, 1, 0);
+    TellHit(victim, {at, (from - victim.transform().position()).normalized(), &bearer, Damage});
     target->TakeDamage(Damage);
     return true;
   }

@@ -70,14 +70,18 @@ class BodyWorld : public testing::Test {
     if (!go) return {};
     go->transform().SetPosition(at);
     go->transform().SetRotation(Holdout::Quaternion::Euler(0, yaw, 0));
-    Soldier s{go,
-              go->GetComponent<AI::Actor>(),
-              go->GetComponent<CharacterMotor>(),
-              go->GetComponent<CharacterInventory>(),
-              go->GetComponent<CharacterHealth>(),
-              go->GetComponentInChildren<BaseGun>()};
+    Soldier s = PartsOf(*go);
     s.actor->Side = side;
     return s;
+  }
+
+  static Soldier PartsOf(Holdout::GameObject& go) {
+    return {&go,
+            go.GetComponent<AI::Actor>(),
+            go.GetComponent<CharacterMotor>(),
+            go.GetComponent<CharacterInventory>(),
+            go.GetComponent<CharacterHealth>(),
+            go.GetComponentInChildren<BaseGun>(true)};
   }
 
   void Frames(int n) {

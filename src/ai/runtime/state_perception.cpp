@@ -5,6 +5,7 @@
 
 #include "ai/runtime/state.h"
 #include "ai/spatial/actor.h"
+#include "ai/spatial/actors.h"
 #include "ai/spatial/ai_util.h"
 #include "ai/spatial/cover.h"
 #include "ai/spatial/cover_search.h"
@@ -46,9 +47,9 @@ Holdout::GameObject* State::Object() const { return _actor ? &_actor->gameObject
 
 bool State::actorIsAlive() const { return _actor && _actor->IsAlive(); }
 
-AI::BaseActor* State::actorOf(const Holdout::GameObject* object) const {
-  return object ? object->GetComponent<AI::BaseActor>() : nullptr;
-}
+// Through the world's actor registry: GetComponent<BaseActor> would skip a
+// dead character, whose IsAlive hides the component's own.
+AI::BaseActor* State::actorOf(const Holdout::GameObject* object) const { return Actors::Of(world_).Get(object); }
 
 Holdout::GameObject* State::sceneObjectOf(const AI::Value& value) {
   // SceneObject() reads as none unless the reference is a live GameObject.
@@ -521,6 +522,16 @@ void State::checkVeryCloseEnemies() {
     }
   }
   if (best) SetTarget(&best->gameObject());
+}
+
+State* State::Friend(int index) const {
+  if (index < 0 || index >= _friendCount) return nullptr;
+  return StateRegistry::Of(world_).Get(_friends[static_cast<std::size_t>(index)]);
+}
+
+AI::BaseActor* State::CloseEnemy(int index) const {
+  if (index < 0 || index >= _closeEnemyCount) return nullptr;
+  return _closeEnemies[static_cast<std::size_t>(index)].Get();
 }
 
 void State::CheckDeathsAndSpawns() {

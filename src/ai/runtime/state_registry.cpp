@@ -26,6 +26,7 @@ StateHandle StateRegistry::Register(State& state, const Holdout::GameObject& obj
   if (byObjectSlot_.size() <= objectSlot) byObjectSlot_.resize(objectSlot + 1, 0);
   byObjectSlot_[objectSlot] = slot + 1;
   ++count_;
+  if (observer_) state.SetObserver(observer_);
   return {slot, e.generation};
 }
 
@@ -44,6 +45,11 @@ void StateRegistry::Unregister(const State& state) {
     --count_;
     return;
   }
+}
+
+void StateRegistry::SetObserver(StateObserver* observer) {
+  observer_ = observer;
+  for (std::uint32_t slot : order_) entries_[slot].state->SetObserver(observer);
 }
 
 State* StateRegistry::Get(StateHandle handle) const {

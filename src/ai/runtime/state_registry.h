@@ -12,6 +12,7 @@
 namespace Flintmarch::AI {
 
 class State;
+class StateObserver;
 
 // A registration that reads as none once the State has been unregistered.
 struct StateHandle {
@@ -40,6 +41,11 @@ class StateRegistry : public Holdout::WorldSystem {
   // Feeds `desc` to every registered State, itself included, in registration order.
   void FeedAll(const EventDesc& desc, bool isHeard);
 
+  // The watcher given to every State registered from now on (and to those
+  // registered already); null for none.
+  void SetObserver(StateObserver* observer);
+  StateObserver* Observer() const { return observer_; }
+
   // The State the graph editor shows live (editor use only).
   State* EditorEditedState = nullptr;
 
@@ -56,6 +62,7 @@ class StateRegistry : public Holdout::WorldSystem {
   // Registration slot + 1 by the object's slot in the world, 0 for none.
   std::vector<std::uint32_t> byObjectSlot_;
   std::size_t count_ = 0;
+  StateObserver* observer_ = nullptr;
 };
 
 }  // namespace Flintmarch::AI

@@ -79,6 +79,7 @@ void Actor::FindRoles() {
   _motorComponent = nullptr;
   _inventory = nullptr;
   _inventoryComponent = nullptr;
+  _componentsSeen = gameObject().components().size();
   for (const auto& component : gameObject().components()) {
     if (!component->IsAlive()) continue;
     if (auto* motor = dynamic_cast<ActorMotor*>(component.get()); motor && !_motor) {
@@ -92,18 +93,22 @@ void Actor::FindRoles() {
   }
 }
 
+bool Actor::RolesChanged(const Holdout::ObjectRef& found) const {
+  if (found.IsSet()) {
+    const Holdout::Object* component = found.Get();
+    return !component || !component->IsAlive();
+  }
+  // None was found: look again only once components have been added.
+  return gameObject().components().size() != _componentsSeen;
+}
+
 ActorMotor* Actor::Motor() const {
-  const Holdout::Object* component = _motorComponent.Get();
-  if (component && component->IsAlive()) return _motor;
-  // The motor may have been added after this actor woke.
-  const_cast<Actor*>(this)->FindRoles();
+  if (RolesChanged(_motorComponent)) const_cast<Actor*>(this)->FindRoles();
   return _motor;
 }
 
 const ICharacterInventory* Actor::Inventory() const {
-  const Holdout::Object* component = _inventoryComponent.Get();
-  if (component && component->IsAlive()) return _inventory;
-  const_cast<Actor*>(this)->FindRoles();
+  if (RolesChanged(_inventoryComponent)) const_cast<Actor*>(this)->FindRoles();
   return _inventory;
 }
 

@@ -97,6 +97,8 @@ class Actor : public BaseActor {
  private:
   void EndMove();
   void FindRoles();
+  // The role found (or not) may have changed since FindRoles.
+  bool RolesChanged(const Holdout::ObjectRef& found) const;
 
   std::optional<Holdout::Vector3> _moveTarget;
   float _movePathLength = 0.0f;
@@ -106,6 +108,7 @@ class Actor : public BaseActor {
   ActorMotor* _motor = nullptr;
   Holdout::ObjectRef _inventoryComponent;
   const ICharacterInventory* _inventory = nullptr;
+  std::size_t _componentsSeen = 0;
   Holdout::NavMeshPath _path;
 };
 

@@ -261,6 +261,21 @@ TEST(ActorWithoutMotor, InputsDoNothingAndReadOutsAreNeutral) {
   EXPECT_EQ(actor.CalculateGrenadePath({}, {1, 0, 0}, {}, 1, 0, arc), 0);
 }
 
+TEST(ActorWithoutMotor, AMotorAddedLaterIsFoundAndADestroyedOneIsDropped) {
+  Level level;
+  Actor& actor = level.AddActor({3, 0, 0}, 0, false);
+  EXPECT_EQ(actor.Motor(), nullptr);
+  ScriptedMotor& motor = actor.gameObject().AddComponent<ScriptedMotor>();
+  motor.head = {0, 0, -1};
+  EXPECT_EQ(actor.Motor(), &motor);
+  EXPECT_EQ(actor.HeadDirection(), (Vector3{0, 0, -1}));
+  actor.InputMoveTo({10, 0, 0}, 0.5f);
+  EXPECT_EQ(motor.planned(), 1);
+  level.world.Destroy(&motor);
+  EXPECT_EQ(actor.Motor(), nullptr);
+  EXPECT_EQ(actor.HeadDirection(), (Vector3{0, 0, 1}));
+}
+
 // --- view distance in zones --------------------------------------------------
 
 struct ZoneCase {
