@@ -34,3 +34,11 @@ if(NOT TARGET Bullet::Collision)
   target_include_directories(Bullet::Collision SYSTEM INTERFACE ${BULLET_INCLUDE_DIR})
   target_link_libraries(Bullet::Collision INTERFACE ${BULLET_COLLISION_LIBRARY} ${BULLET_LINEARMATH_LIBRARY})
 endif()
+
+# The replay viewer's pages are tested in a real browser: Debian's chromium,
+# driven headless by puppeteer-core, which npm installs for the tests.
+if(HOLDOUT_TESTS)
+  find_program(HOLDOUT_CHROMIUM chromium)
+  find_program(HOLDOUT_NODE node)
+  find_program(HOLDOUT_NPM npm)
+endif()

@@ -16,14 +16,17 @@ class ObjectSpawner : public Holdout::Behaviour {
  public:
   // The spawner of the current level: the last one to wake. Reads null once
   // that spawner (or its world) is gone.
-  inline static Holdout::Ref<ObjectSpawner> instance;
+  inline static thread_local Holdout::Ref<ObjectSpawner> instance;
 
   // The enemy template: carries EnemyController and EnemyHealthCustom and is
   // stored inactive, so that building the pool counts no enemy.
   Holdout::Ref<Holdout::GameObject> objectToSpawn;
   Holdout::Ref<Holdout::GameObject> greenDiamonds;  // templates of the diamonds
   Holdout::Ref<Holdout::GameObject> redDiamonds;
-  int numberOfObjects = 10;  // target number of live enemies
+  // Most enemies a level may keep alive; the spawner's pools hold up to five
+  // times as many objects.
+  static constexpr int kMaxNumberOfObjects = 10000;
+  int numberOfObjects = 10;  // target number of live enemies, 0 to kMaxNumberOfObjects
   // Live enemies: each enemy counts itself in when it is activated and out
   // when its body is removed.
   int currentObjects = 0;

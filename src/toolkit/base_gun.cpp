@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
 #include "toolkit/character_hit.h"
+#include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
 #include "toolkit/weapon_effects.h"
 
@@ -93,13 +94,17 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
                                              Holdout::QueryTriggerInteraction::Ignore);
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
+  ShotEntry shot{GetComponentInParent<AI::BaseActor>(), origin, origin + direction.normalized() * Distance, false, {}};
   const Holdout::Vector3* stopped = nullptr;
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
+    shot.To = hits[i].point;
+    shot.Hit = &collider->gameObject();
     stopped = &hits[i].point;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
+      shot.Damaged = true;
       Holdout::GameObject* bearer = Bearer();
       Holdout::GameObject& victim = collider->gameObject();
       TellHit(victim, {hits[i].point, hits[i].normal, bearer, Damage});
@@ -108,6 +113,7 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
     break;
   }
   if (GunEffects* effects = GetComponent<GunEffects>()) effects->OnShot(origin, stopped);
+  if (CombatRecord* record = CombatRecord::Watching(world())) record->Shots.push_back(shot);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();
   return true;

@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "toolkit/alerts.h"
 #include "toolkit/character_hit.h"
+#include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
 #include "toolkit/weapon_effects.h"
 
@@ -47,6 +48,8 @@ void Grenade::Throw(std::span<const Holdout::Vector3> path, float step, AI::Base
   flightTime_ = 0.0f;
   thrower_ = thrower;
   if (pathCount_ > 0) transform().SetPosition(path_[0]);
+  if (CombatRecord* record = CombatRecord::Watching(world()); record && pathCount_ > 0)
+    record->Throws.push_back({thrower, path_[0], path_[static_cast<std::size_t>(pathCount_ - 1)]});
   Activate();
 }
 
@@ -86,11 +89,13 @@ void Grenade::Explode() {
   // A victim's TakeDamage may disable or destroy colliders of the blast:
   // hold handles and look each one up again before it is hurt.
   std::vector<Holdout::Ref<Holdout::Collider>> victims(found.begin(), found.begin() + n);
+  int damaged = 0;
   for (const auto& ref : victims) {
     Holdout::Collider* collider = ref.Get();
     if (!collider || !collider->IsAlive() || collider->isTrigger()) continue;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Grenade Attack");
+      ++damaged;
       Holdout::GameObject& victim = collider->gameObject();
       const Holdout::Vector3 toBlast = at - victim.transform().position();
       const auto* thrower = dynamic_cast<AI::BaseActor*>(thrower_.Get());
@@ -100,6 +105,8 @@ void Grenade::Explode() {
       target->TakeDamage(CenterDamage);
     }
   }
+  if (CombatRecord* record = CombatRecord::Watching(world()))
+    record->Blasts.push_back({Holdout::Ref<AI::BaseActor>::FromUntyped(thrower_), at, damaged});
   AI::GeneratedAlert alert;
   alert.Position = at;
   alert.Range = AlertRange;

@@ -5,23 +5,12 @@
 #include <sstream>
 #include <vector>
 
-#include "cli.h"
+#include "cli_test_support.h"
 
 namespace {
 
-struct CliResult {
-  int code;
-  std::string out, err;
-};
-
-CliResult Cli(std::vector<std::string> args) {
-  args.insert(args.begin(), "holdout");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int code = HoldoutApp::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using HoldoutAppTest::Cli;
+using HoldoutAppTest::CliResult;
 
 class RunCommand : public testing::Test {
  protected:

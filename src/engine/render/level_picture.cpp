@@ -57,14 +57,9 @@ void Ring(Vector3 center, float r, std::vector<Vector3>& out) {
   }
 }
 
-struct Footprint {
-  std::vector<std::vector<Vector3>> polygons;
-  float area = 0.0f;
-  Rgba fill;
-};
-
-Footprint FootprintOf(const Collider& c) {
-  Footprint f;
+LevelFootprint FootprintOf(const Collider& c) {
+  LevelFootprint f;
+  f.collider = &c;
   const ColliderShape s = c.shape();
   const Transform& t = c.transform();
   const Vector3 scale = t.lossyScale();
@@ -114,8 +109,19 @@ Footprint FootprintOf(const Collider& c) {
   }
   const bool moving = dynamic_cast<const CharacterController*>(&c) || c.attachedRigidbody();
   const bool floor = c.bounds().max().y <= 0.1f;
-  f.fill = c.isTrigger() ? kTrigger : moving ? kBody : floor ? kFloor : kSolid;
+  using Kind = LevelFootprint::Kind;
+  f.kind = c.isTrigger() ? Kind::Trigger : moving ? Kind::Body : floor ? Kind::Floor : Kind::Solid;
   return f;
+}
+
+Rgba FillOf(LevelFootprint::Kind kind) {
+  switch (kind) {
+    case LevelFootprint::Kind::Floor: return kFloor;
+    case LevelFootprint::Kind::Body: return kBody;
+    case LevelFootprint::Kind::Trigger: return kTrigger;
+    case LevelFootprint::Kind::Solid: break;
+  }
+  return kSolid;
 }
 
 }  // namespace
@@ -136,13 +142,18 @@ Bounds LevelBounds(const World& world) {
   return b;
 }
 
-void DrawColliders(TopDownPicture& picture, const World& world) {
-  std::vector<Footprint> all;
+std::vector<LevelFootprint> LevelFootprints(const World& world) {
+  std::vector<LevelFootprint> all;
   for (const Collider* c : world.FindObjectsOfType<Collider>())
     if (c->isInWorld()) all.push_back(FootprintOf(*c));
-  std::stable_sort(all.begin(), all.end(), [](const Footprint& a, const Footprint& b) { return a.area > b.area; });
-  for (const Footprint& f : all)
-    for (const auto& poly : f.polygons) picture.AddPolygon(poly, f.fill, kEdge, 1.0f);
+  std::stable_sort(all.begin(), all.end(),
+                   [](const LevelFootprint& a, const LevelFootprint& b) { return a.area > b.area; });
+  return all;
+}
+
+void DrawColliders(TopDownPicture& picture, const World& world) {
+  for (const LevelFootprint& f : LevelFootprints(world))
+    for (const auto& poly : f.polygons) picture.AddPolygon(poly, FillOf(f.kind), kEdge, 1.0f);
 }
 
 void DrawNavMesh(TopDownPicture& picture, const NavMeshData& mesh) {

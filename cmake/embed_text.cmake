@@ -1,0 +1,20 @@
+# Writes a C++ source that holds text files as std::string_view constants, so
+# a program can carry its page, script and style without reading them at run
+# time. Run with -DOUTPUT=<file.cpp> -DNAMESPACE=<ns> -DFILES=<name=path|...>.
+set(code "// Generated from the files named below; edit those, not this.\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(entry ${FILES})
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 name)
+  list(GET pair 1 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(REGEX REPLACE "(('\\\\x[0-9a-f][0-9a-f]',){24})" "\\1\n  " bytes "${bytes}")
+  string(APPEND code "\n// ${path}\nstatic const char ${name}Bytes[] = {\n  ${bytes}'\\0'};\nextern const std::string_view ${name}(${name}Bytes, ${size});\n")
+endforeach()
+string(APPEND code "\n}  // namespace ${NAMESPACE}\n")
+file(WRITE "${OUTPUT}.tmp" "${code}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
