@@ -76,7 +76,7 @@ ActionNode::ActionNode(std::unique_ptr<BaseAction> action)
 
 const Holdout::ClassInfo& ActionNode::AttachmentFamily() const { return BaseAction::StaticClass(); }
 
-BaseAction* ActionNode::Action() const { return dynamic_cast<BaseAction*>(Attachment()); }
+BaseAction* ActionNode::Action() const { return AttachmentAs<BaseAction>(Attachment()); }
 
 bool ActionNode::IsImmediate() const {
   const BaseAction* a = Action();

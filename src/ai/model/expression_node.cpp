@@ -2,7 +2,7 @@
 
 namespace Flintmarch::AI {
 
-BaseExpression* ExpressionNode::Expression() const { return dynamic_cast<BaseExpression*>(Attachment()); }
+BaseExpression* ExpressionNode::Expression() const { return AttachmentAs<BaseExpression>(Attachment()); }
 
 Value ExpressionNode::Evaluate(int id, State& state) const {
   BaseExpression* e = Expression();

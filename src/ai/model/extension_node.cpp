@@ -2,7 +2,7 @@
 
 namespace Flintmarch::AI {
 
-BaseExtension* ExtensionNode::Extension() const { return dynamic_cast<BaseExtension*>(Attachment()); }
+BaseExtension* ExtensionNode::Extension() const { return AttachmentAs<BaseExtension>(Attachment()); }
 
 const Holdout::ClassInfo& ExtensionNode::AttachmentFamily() const { return BaseExtension::StaticClass(); }
 

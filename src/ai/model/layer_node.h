@@ -32,6 +32,13 @@ struct AttachmentRecord {
   std::vector<AIEvent> _serializedEvents;
 };
 
+// The attachment as a `T`, or null: the class registry's chain walk, which
+// the runtime asks for on every node update, instead of a dynamic_cast.
+template <class T>
+T* AttachmentAs(BaseAttachment* attachment) {
+  return attachment && attachment->IsA(T::StaticClass()) ? static_cast<T*>(attachment) : nullptr;
+}
+
 class LayerNode : public Editable, public AttachmentRecord {
  public:
   LayerNode() = default;
