@@ -140,9 +140,10 @@ TEST(CoverSearchCache, RemembersEachObjectsAnswerNoneIncluded) {
   plain.AddComponent<Cover>();
   EXPECT_EQ(CoverSearch::GetCover(&plain), nullptr);
   // A destroyed cover reads as none.
+  GameObject& coverObject = cover.gameObject();
   level.world.Destroy(&cover);
   level.Frame();
-  EXPECT_EQ(CoverSearch::GetCover(&cover.gameObject()), nullptr);
+  EXPECT_EQ(CoverSearch::GetCover(&coverObject), nullptr);
 }
 
 }  // namespace
