@@ -10,13 +10,13 @@
 
 #include "ai/model/brain_file.h"
 #include "ai/spatial/actor.h"
+#include "ai/spatial/ai_search_state.h"
+#include "ai/spatial/global_search_cache.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "toolkit/ai_controller.h"
 #include "toolkit/character_health.h"
 #include "toolkit/spawn_area.h"
-#include "ai/spatial/ai_search_state.h"
-#include "ai/spatial/global_search_cache.h"
 
 namespace Flintmarch {
 namespace {
