@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ai/model/brain_file.h"
+#include "ai/runtime/actions/attack_actions.h"
+#include "ai/spatial/grenade_list.h"
 #include "ai/spatial/actor.h"
 #include "ai/spatial/ai_search_state.h"
 #include "ai/spatial/global_search_cache.h"
@@ -98,6 +100,45 @@ TEST(SoldierSkirmish, SquadsMeetTakeCoverAndFightFromIt) {
   EXPECT_GE(count(foughtFromCover), 2) << "nodes visited: " << seen;
   EXPECT_GE(hurt, 2) << "the squads exchanged fire";
   EXPECT_TRUE(visited.count("Find Cover") || visited.count("Take Cover"));
+}
+
+// Reports whether the agent's only action succeeded.
+struct SuccessWatch : AI::StateObserver {
+  bool succeeded = false;
+  void OnTransition(const AI::TransitionRecord&) override {}
+  void OnEventFed(const AI::State&, const AI::EventDesc&, bool) override {}
+  void OnEventConsumed(const AI::State&, int, int, const AI::EventDesc&) override {}
+  void OnActionResult(const AI::State&, int, int, const AI::AIResult& r) override {
+    succeeded = succeeded || r.Type == AI::AIResultType::Success;
+  }
+};
+
+TEST(SoldierSkirmish, AGrenadeIsThrownOnlyWhereAnArcReaches) {
+  for (const float distance : {12.0f, 150.0f}) {
+    std::string error;
+    Squads s = Deploy(0, error);
+    ASSERT_TRUE(s.world) << error;
+    auto brain = std::make_shared<AI::Brain>();
+    const int layer = brain->AddLayer("Throw");
+    auto throwAt = std::make_unique<AI::ThrowGrenade>();
+    throwAt->Target = AI::Value(Holdout::Vector3(-30 + distance, 0, 0), AI::ValueType::Vector3);
+    const int node = brain->AddAction(layer, 0, std::move(throwAt), {0, 0});
+    brain->GetNodeTrigger(brain->Layers[0].Entry.Init)->Target = node;
+    GameObject* go = Holdout::InstantiatePrefab(*s.world, "prefabs/ai_soldier.prefab.json", error);
+    ASSERT_TRUE(go) << error;
+    go->transform().SetPosition({-30, 0, 0});
+    auto* controller = go->GetComponent<AIController>();
+    controller->Brain = brain;
+    SuccessWatch watch;
+    for (int frame = 0; frame < 5 * 60 && !watch.succeeded; ++frame) {
+      s.world->Step(kFrame);
+      if (controller->State()) controller->State()->SetObserver(&watch);
+    }
+    EXPECT_TRUE(watch.succeeded) << distance << " m: the throw is over either way";
+    int lit = 0;
+    for (const AI::IGrenade* g : AI::GrenadeList::Of(*s.world).All()) lit += g->IsActivated();
+    EXPECT_EQ(lit, distance < 20 ? 1 : 0) << distance << " m";
+  }
 }
 
 }  // namespace
