@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ai/runtime/actions/action_harness.h"
 #include "ai/runtime/actions/approach.h"
@@ -399,6 +400,84 @@ TEST(MoveToRandomAgainst, KeepsTheSightPointInViewAndAvoidsBusySpotsUnlessTheRan
     m.MaxDistance = AI::Value(3.0f);
     m.AvoidRange = AI::Value(avoid);
     EXPECT_EQ(c.Frame().Type, avoid > 0 ? AIResultType::Finish : AIResultType::Hold) << avoid;
+  }
+}
+
+}  // namespace
+}  // namespace Flintmarch::AI::ActionTest
+
+namespace Flintmarch::AI::ActionTest {
+namespace {
+
+// The one-line actions: what each asks of the body on its first update and
+// what it reports. The agent stands at the origin; the point is at (0, 0, 4).
+struct CommandCase {
+  const char* name;
+  std::function<void(ActionRig&)> use;
+  std::function<void(const TestMotor&)> check;
+  AIResultType result;
+};
+
+TEST(SimpleActions, AskTheBodyOnceAFrameAndReportAsTheyShould) {
+  const Vector3 point(0, 0, 4);
+  const CommandCase cases[] = {
+      {"MoveTowards steers at the point",
+       [&](ActionRig& r) { r.Use<MoveTowards>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_EQ(m.movements[0].Direction, Vector3(0, 0, 1));
+       },
+       AIResultType::Hold},
+      {"MoveFrom steers away and never ends",
+       [&](ActionRig& r) { r.Use<MoveFrom>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_EQ(m.movements[0].Direction, Vector3(0, 0, -1));
+         EXPECT_EQ(m.movements[0].Magnitude, 0.5f);
+       },
+       AIResultType::Hold},
+      {"Move steers along a relative direction",
+       [](ActionRig& r) { r.Use<Move>().Direction = AI::Value(AI::Direction::Backward); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_NEAR(m.movements[0].Direction.z, -1.0f, 1e-5f);
+       },
+       AIResultType::Hold},
+      {"TurnTowards looks at the point",
+       [&](ActionRig& r) { r.Use<TurnTowards>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.looks.size(), 1u);
+         EXPECT_EQ(m.looks[0], Vector3(0, 0, 100));
+       },
+       AIResultType::Hold},
+      {"TurnFrom looks away from the point",
+       [&](ActionRig& r) { r.Use<TurnFrom>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.looks.size(), 1u);
+         EXPECT_EQ(m.looks[0], Vector3(0, 0, -100));
+       },
+       AIResultType::Hold},
+      {"Aim aims at the point and never ends",
+       [&](ActionRig& r) { r.Use<Aim>().Target = Point(point); },
+       [&](const TestMotor& m) { EXPECT_EQ(m.aims, std::vector<Vector3>{point}); },
+       AIResultType::Hold},
+      {"Crouch crouches and never ends", [](ActionRig& r) { r.Use<Crouch>(); },
+       [](const TestMotor& m) { EXPECT_EQ(m.crouches, 1); }, AIResultType::Hold},
+      {"LeaveCover asks once and finishes", [](ActionRig& r) { r.Use<LeaveCover>(); },
+       [](const TestMotor& m) { EXPECT_EQ(m.leaveCovers, 1); }, AIResultType::Finish},
+      {"RollTowards rolls toward the point",
+       [&](ActionRig& r) { r.Use<RollTowards>().Position = Point({4, 0, 0}); },
+       [](const TestMotor& m) { EXPECT_EQ(m.rolls, std::vector<float>{90.0f}); }, AIResultType::Hold},
+  };
+  for (const CommandCase& c : cases) {
+    ActionRig r;
+    c.use(r);
+    r.motor->lookTarget = Vector3(10, 0, 0);  // looking along +x
+    EXPECT_EQ(r.Frame().Type, c.result) << c.name;
+    c.check(*r.motor);
+    if (c.result == AIResultType::Hold) {
+      EXPECT_EQ(r.Frame().Type, c.result) << c.name << ", second frame";
+    }
   }
 }
 
