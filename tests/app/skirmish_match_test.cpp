@@ -104,10 +104,10 @@ TEST_F(SkirmishMatch, SoldiersFightFromCoverUntilATeamIsGoneAndTheCountsAgree) {
   EXPECT_GT(cover, 0.0);
   std::set<std::string> nodes;
   for (const nlohmann::json& n : r["brain_nodes"]) {
-    EXPECT_EQ(n["layer"], "Combat");
+    EXPECT_EQ(n["layer"], "Soldier");
     nodes.insert(n["node"]);
   }
-  for (const char* node : {"Advance", "Take Cover", "Fire From Cover"}) EXPECT_TRUE(nodes.count(node)) << node;
+  for (const char* node : {"Advance", "Take Cover", "Burst From Cover"}) EXPECT_TRUE(nodes.count(node)) << node;
 }
 
 TEST_F(SkirmishMatch, RushersAgainstSoldiersThrowGrenadesAndNeverTakeCover) {
@@ -139,7 +139,7 @@ TEST_F(SkirmishMatch, TheReplayShowsEachSoldiersNodesTargetAndEventsAndTheTraceE
     for (const nlohmann::json& entry : e["details"]) {
       const nlohmann::json& detail = entry[1];
       ASSERT_TRUE(detail.contains("layers")) << detail;
-      EXPECT_EQ(detail["layers"][0]["layer"], "Combat");
+      EXPECT_EQ(detail["layers"][0]["layer"], "Soldier");
       nodes.insert(detail["layers"][0]["node"]);
       sawTarget = sawTarget || detail["target"] != "none";
       EXPECT_TRUE(detail.contains("last events"));

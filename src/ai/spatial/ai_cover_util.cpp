@@ -101,16 +101,20 @@ bool AICoverUtil::IsValidCoverFrom(const Cover& cover, Vector3 ground, Vector3 e
 
 bool AICoverUtil::Consider(const Cover& cover, Vector3& position, Vector3 observer, float maxDistance,
                            float takenThreshold, const BaseActor* newcomer) {
-  if (!cover.IsTall()) {
+  // The cover's height is read from its bounds once for the whole judgement.
+  const bool tall = cover.IsTall();
+  if (!tall) {
     position = cover.ClosestPointTo(observer, kLowSideRadius, 0.0f);
-    return consider(cover, position, 0, observer, maxDistance, takenThreshold, newcomer);
+    return ConsiderCandidate(cover, tall, position, observer, maxDistance, takenThreshold, newcomer);
   }
 
   // A tall cover is used from its corners only.
   Vector3 left = cover.LeftCorner(cover.Bottom(), -kCornerInset);
   Vector3 right = cover.RightCorner(cover.Bottom(), -kCornerInset);
-  const bool leftOk = cover.OpenLeft && consider(cover, left, -1, observer, maxDistance, takenThreshold, newcomer);
-  const bool rightOk = cover.OpenRight && consider(cover, right, 1, observer, maxDistance, takenThreshold, newcomer);
+  const bool leftOk =
+      cover.OpenLeft && ConsiderCandidate(cover, tall, left, observer, maxDistance, takenThreshold, newcomer);
+  const bool rightOk =
+      cover.OpenRight && ConsiderCandidate(cover, tall, right, observer, maxDistance, takenThreshold, newcomer);
   if (leftOk && rightOk)
     position = Vector3::Distance(left, observer) < Vector3::Distance(right, observer) ? left : right;
   else if (leftOk)
@@ -122,19 +126,25 @@ bool AICoverUtil::Consider(const Cover& cover, Vector3& position, Vector3 observ
 
 bool AICoverUtil::consider(const Cover& cover, Vector3& position, int /*direction*/, Vector3 observer,
                            float maxDistance, float takenThreshold, const BaseActor* newcomer) {
+  return ConsiderCandidate(cover, cover.IsTall(), position, observer, maxDistance, takenThreshold, newcomer);
+}
+
+bool AICoverUtil::ConsiderCandidate(const Cover& cover, bool isTall, Vector3& position, Vector3 observer,
+                                    float maxDistance, float takenThreshold, const BaseActor* newcomer) {
   if (std::isnan(position.x) || std::isnan(position.z)) return false;
   if (Vector3::Distance(position, observer) > maxDistance) return false;
-  if (cover.IsTall()) return IsCoverPositionFree(cover, position, takenThreshold, newcomer);
+  if (isTall) return IsCoverPositionFree(cover, position, takenThreshold, newcomer);
+  if (IsCoverPositionFree(cover, position, takenThreshold, newcomer)) return true;
 
   // Slide away from the side the observer comes from until a free spot is
   // found or the slide runs off the cover's end.
   const Vector3 slide =
       Vector3::Dot(Normalised(position - observer), cover.Right()) > 0.0f ? cover.Right() : cover.Left();
-  while (!IsCoverPositionFree(cover, position, takenThreshold, newcomer)) {
+  do {
     const Vector3 next = position + slide * SlideStep;
     if (!IsOnFace(cover, next)) return false;
     position = next;
-  }
+  } while (!IsCoverPositionFree(cover, position, takenThreshold, newcomer));
   return true;
 }
 

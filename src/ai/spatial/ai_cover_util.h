@@ -47,6 +47,11 @@ class AICoverUtil {
   // is accepted for callers that pass one and is not used.
   static bool consider(const Cover& cover, Holdout::Vector3& position, int direction, Holdout::Vector3 observer,
                        float maxDistance, float takenThreshold, const BaseActor* newcomer);
+
+ private:
+  // consider, with the cover's height already known.
+  static bool ConsiderCandidate(const Cover& cover, bool isTall, Holdout::Vector3& position, Holdout::Vector3 observer,
+                                float maxDistance, float takenThreshold, const BaseActor* newcomer);
 };
 
 }  // namespace Flintmarch::AI
