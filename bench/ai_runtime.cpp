@@ -7,8 +7,9 @@
 // agents and of one agent's update; ns_per_node is the layer pass's cost per
 // node visited; allocs_per_frame counts heap allocations of a steady-state
 // frame (it should stay 0). The sentry runs are reported next to the same
-// agents with perception switched off (the brain's reactions still run), so
-// the share of the sight and overlap queries shows in one run.
+// agents with the target-seeking rules switched off, so the share of the
+// sight and overlap queries shows in one run, and 100 agents are run with
+// and without an observer on their States (the seam's cost).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -93,7 +94,7 @@ struct Skirmish {
   std::vector<std::unique_ptr<State>> states;
   std::string error;
 
-  Skirmish(int count, bool perception) {
+  Skirmish(int count, bool perception, Flintmarch::AI::StateObserver* observer = nullptr) {
     auto scene = SceneFile::Load((DataFolder() / "scenes/skirmish.scene.json").string(), error);
     auto loaded = Flintmarch::AI::LoadBrainFile((DataFolder() / "brains/sentry.brain.json").string(), error);
     if (!scene || !loaded) return;
@@ -111,6 +112,7 @@ struct Skirmish {
       world.reset();
       return;
     }
+    StateRegistry::Of(*world).SetObserver(observer);
     AIUtil& util = AIUtil::Of(*world);
     std::uint32_t seed = 12345;
     for (int i = 0; i < count; ++i) {
@@ -142,10 +144,21 @@ struct Skirmish {
   }
 };
 
+// Counts what the States report, allocating nothing.
+class CountingObserver : public Flintmarch::AI::StateObserver {
+ public:
+  long long reports = 0;
+  void OnTransition(const Flintmarch::AI::TransitionRecord&) override { ++reports; }
+  void OnEventFed(const State&, const Flintmarch::AI::EventDesc&, bool) override { ++reports; }
+  void OnEventConsumed(const State&, int, int, const Flintmarch::AI::EventDesc&) override { ++reports; }
+  void OnActionResult(const State&, int, int, const AIResult&) override { ++reports; }
+};
+
 void BM_SentryAgents(benchmark::State& bench) {
   const int count = static_cast<int>(bench.range(0));
   const bool perception = bench.range(1) != 0;
-  Skirmish level(count, perception);
+  CountingObserver counting;
+  Skirmish level(count, perception, bench.range(2) != 0 ? &counting : nullptr);
   if (!level.world) {
     bench.SkipWithError(level.error.c_str());
     return;
@@ -163,13 +176,15 @@ void BM_SentryAgents(benchmark::State& bench) {
   bench.counters["us_per_frame"] = 1e6 * seconds / static_cast<double>(frames);
   bench.counters["us_per_agent"] = 1e6 * seconds / static_cast<double>(frames) / count;
   bench.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  if (bench.range(2) != 0) bench.counters["reports_per_frame"] = static_cast<double>(counting.reports) / static_cast<double>(frames);
 }
 BENCHMARK(BM_SentryAgents)
-    ->ArgNames({"agents", "perception"})
-    ->Args({1, 1})
-    ->Args({100, 1})
-    ->Args({1000, 1})
-    ->Args({1000, 0})
+    ->ArgNames({"agents", "perception", "observed"})
+    ->Args({1, 1, 0})
+    ->Args({100, 1, 0})
+    ->Args({100, 1, 1})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 0, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

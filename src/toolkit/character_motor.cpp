@@ -113,7 +113,7 @@ void CharacterMotor::FindParts() {
 void CharacterMotor::Awake() {
   FindParts();
   bodyLookTarget_ = transform().position() + transform().forward();
-  currentHeight_ = Heights.StandingHeight;
+  currentHeight_ = -1.0f;  // Start sizes the capsule and tells the listeners
 }
 
 void CharacterMotor::Start() {
@@ -150,7 +150,7 @@ void CharacterMotor::LateUpdate() {
     TryFire();
   } else {
     aiming_ = blocking_ = false;
-    velocity_ = Vector3::zero();
+    velocity_ = heading_ = Vector3::zero();
   }
   input_ = FrameInput{};
 }
@@ -191,7 +191,8 @@ void CharacterMotor::InputMovement(const AI::CharacterMovement& movement) {
 }
 
 void CharacterMotor::InputRoll(float angle) {
-  if (IsRolling() || !std::isfinite(angle)) return;
+  // A throw or a strike runs to its end before the body can roll.
+  if (Busy() || !std::isfinite(angle)) return;
   rollLeft_ = Timings.RollDuration;
   rollDirection_ = AI::Util::HorizontalVector(angle);
 }
@@ -230,11 +231,12 @@ Vector3 CharacterMotor::PathVelocity(float dt) {
 void CharacterMotor::Move(float dt) {
   Holdout::CharacterController* cc = controller_.Get();
   if (!cc || !cc->isInWorld() || !(dt > 0.0f)) {
-    velocity_ = Vector3::zero();
+    velocity_ = heading_ = Vector3::zero();
     return;
   }
   const Vector3 at = transform().position();
   Vector3 wanted = WantedVelocity(dt);
+  heading_ = wanted;
   wanted += Avoidance(wanted);
   // The end of a path is reached without easing in; elsewhere speed changes
   // at the body's acceleration.
@@ -257,17 +259,20 @@ void CharacterMotor::Move(float dt) {
 }
 
 Vector3 CharacterMotor::Avoidance(Vector3 wanted) const {
-  Vector3 push = CharacterMotorSystem::Of(world()).Separation(*this, transform().position(), Speeds.AvoidanceRadius);
-  // A push straight against the way would stop two bodies that meet head on:
-  // turn that part of it to the body's right, so both keep to their right
-  // and pass each other.
+  const Vector3 push =
+      CharacterMotorSystem::Of(world()).Separation(*this, transform().position(), Speeds.AvoidanceRadius);
   const float speed = wanted.magnitude();
-  if (speed > 1e-3f) {
-    const Vector3 way = wanted / speed;
-    const float against = Vector3::Dot(push, way);
-    if (against < 0.0f) push += way * -against + Vector3(way.z, 0.0f, -way.x) * -against;
-  }
-  return push * Speeds.AvoidanceRate;
+  const Vector3 way = speed > 1e-3f ? wanted / speed : Vector3::zero();
+  const float against = Vector3::Dot(push, way);
+  if (against >= 0.0f) return push * Speeds.AvoidanceRate;
+  // Someone is in the way: rather than being pushed back (which stops two
+  // bodies that meet head on), the body veers to its right, the more the
+  // closer the other is, and both pass each other.
+  const float closeness = std::min(-against / Speeds.AvoidanceRadius, 1.0f);
+  const float veer = closeness * 90.0f * Holdout::Mathf::Deg2Rad;
+  const Vector3 right(way.z, 0.0f, -way.x);
+  const Vector3 veered = (way * std::cos(veer) + right * std::sin(veer)) * speed;
+  return veered - wanted + (push - way * against) * Speeds.AvoidanceRate;
 }
 
 // --- looking and fighting ------------------------------------------------
@@ -302,8 +307,9 @@ void CharacterMotor::Turn(float dt) {
     bodyLookTarget_ = throwTarget_;
   } else if (input_.look) {
     bodyLookTarget_ = input_.lookAt;
-  } else if (velocity_.sqrMagnitude() > 0.01f) {
-    bodyLookTarget_ = at + velocity_.normalized() * 2.0f;
+  } else if (heading_.sqrMagnitude() > 0.01f) {
+    // It faces where it means to go; being nudged aside does not turn it.
+    bodyLookTarget_ = at + heading_.normalized() * 2.0f;
   }
   const Vector3 to = Flat(bodyLookTarget_ - at);
   if (to.sqrMagnitude() < 1e-6f) return;
@@ -461,16 +467,17 @@ void CharacterMotor::RunTimers(float dt) {
   }
   if (rollLeft_ > 0.0f) rollLeft_ = std::max(rollLeft_ - dt, 0.0f);
   if (customLeft_ > 0.0f) customLeft_ = std::max(customLeft_ - dt, 0.0f);
+  // A release or blow timed after the end of its action comes at the end.
   if (throwElapsed_ >= 0.0f) {
-    const float before = throwElapsed_;
+    const float before = throwElapsed_, release = std::min(Timings.ThrowRelease, Timings.ThrowDuration);
     throwElapsed_ += dt;
-    if (before < Timings.ThrowRelease && throwElapsed_ >= Timings.ThrowRelease) ReleaseGrenade();
+    if (before < release && throwElapsed_ >= release) ReleaseGrenade();
     if (throwElapsed_ >= Timings.ThrowDuration) throwElapsed_ = -1.0f;
   }
   if (meleeElapsed_ >= 0.0f) {
-    const float before = meleeElapsed_;
+    const float before = meleeElapsed_, hit = std::min(Timings.MeleeHit, Timings.MeleeDuration);
     meleeElapsed_ += dt;
-    if (before < Timings.MeleeHit && meleeElapsed_ >= Timings.MeleeHit) Strike();
+    if (before < hit && meleeElapsed_ >= hit) Strike();
     if (meleeElapsed_ >= Timings.MeleeDuration) meleeElapsed_ = -1.0f;
   }
 }
@@ -486,6 +493,8 @@ void CharacterMotor::UpdateStance() {
 
 void CharacterMotor::TellHeights(bool standing) {
   const float height = crouching_ ? Heights.CrouchHeight : Heights.StandingHeight;
+  // Listeners hear the current height when it changes (and everything at start).
+  if (!standing && height == currentHeight_) return;
   if (Holdout::CharacterController* cc = controller_.Get(); cc && height != currentHeight_) {
     cc->SetHeight(height);
     cc->SetCenter({0.0f, height * 0.5f, 0.0f});

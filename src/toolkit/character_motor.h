@@ -10,8 +10,9 @@
 // throw, a strike, a custom action) run to their end once started.
 //
 // The body keeps out of other bodies' way (CharacterMotorSystem), tells the
-// height listeners on its object (the actor) its standing and current heights,
-// and raises a death alert when its actor dies.
+// height listeners on its object (the actor) its standing height at start and
+// its current height whenever it changes (the capsule's height follows), and
+// raises a death alert when its actor dies.
 #include <array>
 #include <span>
 #include <string>
@@ -49,7 +50,7 @@ struct MotorSpeeds {
   float TurnRate = 540.0f;       // [degrees/s]
   float Gravity = 9.81f;         // [m/s²] while falling
   float CornerReach = 0.2f;      // [m] a path corner this close is passed
-  float AvoidanceRadius = 0.6f;  // [m] room kept from other bodies
+  float AvoidanceRadius = 0.7f;  // [m] room kept from other bodies
   float AvoidanceRate = 4.0f;    // [1/s] speed of the push per metre of overlap
   static void DescribeFields(Holdout::RecordBuilder<MotorSpeeds>& b);
 };
@@ -211,6 +212,7 @@ class CharacterMotor : public Holdout::Behaviour, public AI::ActorMotor {
   Holdout::Vector3 pathEnd_;
   float moveSpeed_ = 1.0f;
   Holdout::Vector3 velocity_;
+  Holdout::Vector3 heading_;  // the velocity it wants this frame, before avoidance
   float fallSpeed_ = 0.0f;
   bool grounded_ = false;
   static constexpr int kGroundProbeFrames = 8;

@@ -22,6 +22,8 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "engine/physics/physics_world.h"
+#include "toolkit/layer_collisions.h"
 #include "toolkit/spawn_area.h"
 
 namespace Flintmarch {
@@ -34,6 +36,7 @@ const std::string kSkirmishPath = std::string(HOLDOUT_SOURCE_DIR) + "/data/scene
 // Collision layers of the level (bit numbers; the AI's masks are 1 << layer).
 constexpr int kGeometryLayer = 0;
 constexpr int kCoverLayer = 8;
+constexpr int kCharacterLayer = 10;
 constexpr int kZonesLayer = 11;
 
 constexpr double kCoverDepth = 0.8;
@@ -203,11 +206,20 @@ json MakeSkirmishScene() {
                                         {"agentSlope", 45}}},
                                       {"layerMask", 1 << kGeometryLayer}}}}})}};
 
+  // Soldiers pass through one another and keep apart by avoidance.
+  json physics = {{"id", "physics"},
+                  {"name", "Physics"},
+                  {"components",
+                   json::array({{{"type", "LayerCollisions"},
+                                 {"fields",
+                                  {{"IgnoredPairs", json::array({{{"A", kCharacterLayer}, {"B", kCharacterLayer}}})}}}}})}};
+
   return {{"format", "holdout.scene/1"},
           {"name", "Skirmish"},
           {"objects",
            json::array({std::move(level), std::move(zones), SpawnAreaObject("spawnWest", -34, 0, 0),
-                        SpawnAreaObject("spawnEast", 34, 0, 1), std::move(navigation)})}};
+                        SpawnAreaObject("spawnEast", 34, 0, 1), std::move(navigation),
+                        std::move(physics)})}};
 }
 
 namespace {
@@ -279,6 +291,16 @@ TEST_F(SkirmishLevelWorld, CoversFormUsableChainsOfLowAndTallCovers) {
   EXPECT_GE(chains, 6);
   EXPECT_GE(corners, 2) << "the two corner chains turn";
   EXPECT_GT(open, 10);
+}
+
+TEST_F(SkirmishLevelWorld, SoldiersPassThroughOneAnotherOnlyWhileTheLevelSaysSo) {
+  auto& physics = world.System<Holdout::PhysicsWorld>();
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(kCharacterLayer, kCharacterLayer));
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(kCharacterLayer, kGeometryLayer));
+  const auto rules = world.FindObjectsOfType<LayerCollisions>();
+  ASSERT_EQ(rules.size(), 1u);
+  rules[0]->SetEnabled(false);
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(kCharacterLayer, kCharacterLayer));
 }
 
 TEST_F(SkirmishLevelWorld, HasBothSpawnAreasTheZonesAndWallsAllAround) {

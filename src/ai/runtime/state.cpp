@@ -16,6 +16,15 @@ constexpr float kHoldEpsilon = std::numeric_limits<float>::denorm_min();
 constexpr int kMaxParentChain = 1024;
 // How deeply expressions may hand one another's references back.
 constexpr int kMaxEvaluationDepth = 256;
+// Room for the events of a busy frame, so that the queues seldom grow later.
+constexpr std::size_t kEventRoom = 8;
+
+LayerState FreshLayer() {
+  LayerState layer;
+  layer.CurrentEvents.reserve(kEventRoom);
+  layer.FutureEvents.reserve(kEventRoom);
+  return layer;
+}
 }  // namespace
 
 State::State(Holdout::World& world) : world_(world) {}
@@ -52,7 +61,7 @@ void State::Setup(const AI::Brain* value, AI::Actor* actor) {
   for (std::size_t i = 0; i < value->Layers.size(); ++i) {
     const int id = Layers[i].CurrentNode;
     if (id != 0 && value->Layers[i].ContainsAction(id)) continue;
-    Layers[i] = LayerState{};
+    Layers[i] = FreshLayer();
   }
 }
 
@@ -60,6 +69,9 @@ void State::Setup(const AI::Brain* value, AI::Actor* actor) {
 
 void State::Update() {
   if (!_brain) return;
+  // A brain given layers (or losing some) after it was bound is bound again,
+  // so that every brain layer has its layer state.
+  if (Layers.size() != _brain->Layers.size()) Setup(_brain, _actor);
   _dt = world_.time().deltaTime;
   const bool hasActor = _actor != nullptr;
   const bool alive = hasActor && actorIsAlive();
@@ -168,8 +180,8 @@ void State::resetForLife() {
     const int id = Layers[i].CurrentNode;
     if (id > 0)
       if (const ActionNode* node = _brain->GetAction(id)) node->Escape(*this, static_cast<int>(i), id);
-    LayerState fresh;
-    fresh.CurrentEvents = Layers[i].CurrentEvents;
+    LayerState fresh = FreshLayer();
+    fresh.CurrentEvents.assign(Layers[i].CurrentEvents.begin(), Layers[i].CurrentEvents.end());
     Layers[i] = std::move(fresh);
   }
 }
@@ -391,6 +403,7 @@ bool State::resultTrigger(int layer, const ActionNode* source, int id, const Val
 }
 
 void State::Go(int layer, int value) {
+  if (layer < 0 || layer >= static_cast<int>(Layers.size())) return;
   LayerState* state = &Layers[static_cast<std::size_t>(layer)];
   if (_isAlreadyMovingToANode) {
     state->CurrentNode = value;

@@ -40,7 +40,8 @@ AI::Value vector3(Vector3 v) { return AI::Value(v, ValueType::Vector3); }
 
 void State::bindActor(AI::Actor* actor) {
   _actor = actor;
-  _animator = actor ? actor->gameObject().GetComponent<Holdout::Animator>() : nullptr;
+  // The animation controller may sit on the model below the body.
+  _animator = actor ? actor->gameObject().GetComponentInChildren<Holdout::Animator>() : nullptr;
 }
 
 Holdout::GameObject* State::Object() const { return _actor ? &_actor->gameObject() : nullptr; }

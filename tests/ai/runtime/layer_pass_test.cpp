@@ -424,6 +424,28 @@ TEST_F(LayerPass, RebindingWithTheSameLayerCountKeepsLayersWhoseNodeSurvives) {
   EXPECT_EQ(action.Enters, 2);
 }
 
+TEST_F(LayerPass, ABrainGivenAnotherLayerAfterBindingIsBoundAgain) {
+  const int layer = AddLayer();
+  int a;
+  Scripted& first = AddScripted(layer, 0, a);
+  Target(InitOf(layer), a);
+  Start();
+  Frame();
+  const int second = AddLayer("late");
+  int b;
+  Scripted& late = AddScripted(second, 0, b);
+  Target(InitOf(second), b);
+  Frame();
+  ASSERT_EQ(state.Layers.size(), 2u);
+  EXPECT_EQ(Current(1), b);
+  EXPECT_EQ(late.Updates, 1);
+  EXPECT_EQ(first.Exits, 1) << "re-binding to another layer count escapes the old nodes";
+  EXPECT_EQ(Current(0), a);
+  state.Go(5, a);  // a layer that does not exist
+  state.Go(-1, a);
+  EXPECT_EQ(first.Enters, 2);
+}
+
 TEST_F(LayerPass, GoFromInsideAnEscapeOnlyRecordsTheNewNodeAndTheOuterGoEntersIt) {
   const int layer = AddLayer();
   int a, b, c;

@@ -1,4 +1,6 @@
 // How events reach an agent and what the target record does with them.
+#include <functional>
+
 #include "ai/spatial/generated_alert.h"
 #include "runtime_fixture.h"
 
@@ -266,6 +268,65 @@ TEST_F(Perception, ADeadAgentWithStopOnDeathIsSuspended) {
   self.OnResurrect();
   Frame(0.25f);
   EXPECT_FLOAT_EQ(state.TimeAlive(), 0.25f);
+}
+
+
+TEST_F(Perception, BehaviourSwitchesTurnTheirReactionsOff) {
+  Frame();
+  Actor& enemy = AddBody(world, Vector3(0, 0, -6), 1, "enemy");
+  Holdout::GameObject& trap = world.CreateGameObject("trap");
+  struct Case {
+    const char* name;
+    bool Brain::*flag;
+    std::function<void()> feed;
+    std::vector<E> on, off;
+  };
+  const std::vector<Case> cases = {
+      {"HandleReceivedHits", &Brain::HandleReceivedHits,
+       [&] { state.Feed(E::GetHit, Point({}), Point({}), AI::Value(&trap), false); }, {E::GetHit, E::Search},
+       {E::GetHit}},
+      {"SearchIfUnknownEnemies", &Brain::SearchIfUnknownEnemies,
+       [&] { state.Feed(E::GetHit, Point({}), Point({}), AI::Value(&trap), false); }, {E::GetHit, E::Search},
+       {E::GetHit}},
+      {"SetAttackerAsTarget", &Brain::SetAttackerAsTarget,
+       [&] { state.Feed(E::GetHit, Point({}), Point({}), Object(enemy), false); },
+       {E::GetHit, E::NewTarget, E::NewTargetPosition, E::TargetInvisible}, {E::GetHit}},
+      {"ReactToEnemySounds", &Brain::ReactToEnemySounds,
+       [&] { state.Feed(E::HearEnemySound, Point({}), Object(enemy), false); },
+       {E::HearEnemySound, E::NewTarget, E::NewTargetPosition, E::TargetInvisible}, {E::HearEnemySound}},
+      {"ReactToFriendTargets", &Brain::ReactToFriendTargets,
+       [&] { state.Feed(E::HearFriendTarget, Object(enemy), Point({0, 0, -6}), AI::Value(true), false); },
+       {E::HearFriendTarget, E::NewTarget, E::NewTargetPosition, E::TargetInvisible}, {E::HearFriendTarget}},
+      {"SetFriendTargetIfNone", &Brain::SetFriendTargetIfNone,
+       [&] { state.Feed(E::HearFriendTarget, Object(enemy), Point({0, 0, -6}), AI::Value(true), false); },
+       {E::HearFriendTarget, E::NewTarget, E::NewTargetPosition, E::TargetInvisible}, {E::HearFriendTarget}},
+      {"GenerateSpecificDeathEvents", &Brain::GenerateSpecificDeathEvents,
+       [&] { state.Feed(E::Dead, Object(self), false); }, {E::Dead, E::Search, E::SelfDead}, {E::Dead, E::Search}},
+      {"GenerateSpecificSpawnEvents", &Brain::GenerateSpecificSpawnEvents,
+       [&] { state.Feed(E::Spawned, Object(self), false); }, {E::Spawned, E::SelfSpawned}, {E::Spawned}},
+      {"OnlyVisibleDeath", &Brain::OnlyVisibleDeath,
+       [&] {
+         brain.GenerateSpecificDeathEvents = false;
+         brain.SearchIfFindDeathWithNoTarget = false;
+         state.Feed(E::Dead, Object(enemy), false);
+       },
+       {}, {E::Dead}},
+  };
+  for (const Case& c : cases) {
+    for (const bool on : {true, false}) {
+      brain = Brain();
+      const int l = brain.AddLayer("L");
+      (void)l;
+      brain.*c.flag = on;
+      state.Setup(&brain, &self);
+      state.UnsetTarget();
+      state.WasSearchTriggered = false;
+      state.TargetPosition = Vector3();
+      const std::size_t m = Mark();
+      c.feed();
+      EXPECT_EQ(recorder.FedSince(m), on ? c.on : c.off) << c.name << (on ? " on" : " off");
+    }
+  }
 }
 
 }  // namespace
