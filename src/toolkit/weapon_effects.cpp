@@ -8,7 +8,9 @@ HOLDOUT_REGISTER_CLASS(GunEffects, "GunEffects", [](auto& c) {
   c.Field("FlashDelay", &GunEffects::FlashDelay);
 })
 
-HOLDOUT_REGISTER_CLASS(GrenadeEffects, "GrenadeEffects", [](auto& c) { c.Field("Explosion", &GrenadeEffects::Explosion); })
+HOLDOUT_REGISTER_CLASS(GrenadeEffects, "GrenadeEffects", [](auto& c) {
+  c.Field("Explosion", &GrenadeEffects::Explosion);
+})
 
 void GunEffects::OnShot(Holdout::Vector3 muzzle, const Holdout::Vector3* hit) {
   if (FlashDelay > 0.0f)

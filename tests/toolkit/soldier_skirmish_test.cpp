@@ -12,6 +12,8 @@
 #include "ai/runtime/actions/attack_actions.h"
 #include "ai/spatial/grenade_list.h"
 #include "ai/spatial/actor.h"
+#include "ai/spatial/ai_search_state.h"
+#include "ai/spatial/global_search_cache.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "toolkit/ai_controller.h"
@@ -137,6 +139,42 @@ TEST(SoldierSkirmish, AGrenadeIsThrownOnlyWhereAnArcReaches) {
     for (const AI::IGrenade* g : AI::GrenadeList::Of(*s.world).All()) lit += g->IsActivated();
     EXPECT_EQ(lit, distance < 20 ? 1 : 0) << distance << " m";
   }
+}
+
+}  // namespace
+}  // namespace Flintmarch
+
+namespace Flintmarch {
+namespace {
+
+// Out of sight for a while, soldiers search the covers' corners and the
+// search zones from where they lost the enemy, and find it again.
+TEST(SoldierSkirmish, SoldiersWhoLoseSightSearchAndFindTheEnemyAgain) {
+  std::string error;
+  Squads s = Deploy(4, error);
+  ASSERT_TRUE(s.world) << error;
+  const std::size_t n = s.agents.size();
+  std::vector<std::string> previous(n);
+  int searches = 0, foundAgain = 0, pointsSearched = 0;
+  for (int frame = 0; frame < 60 * 300; ++frame) {
+    s.world->Step(kFrame);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!s.agents[i]) continue;
+      const std::string node = CurrentNodeName(*s.agents[i]);
+      if (node == "Search" && previous[i] != "Search") ++searches;
+      // Leaving the search other than by giving up is seeing the enemy again.
+      if (previous[i] == "Search" && node != "Search" && node != "Give Up") ++foundAgain;
+      previous[i] = node;
+    }
+  }
+  for (const auto& agent : s.agents)
+    if (const auto* search = agent ? agent->GetComponent<AI::AISearchState>() : nullptr)
+      for (const AI::SearchBlock& block : search->InvestigatedBlocks())
+        pointsSearched += static_cast<int>(block.InvestigatedIndices->size());
+  EXPECT_FALSE(AI::GlobalSearchCache::Of(*s.world).GeneratedPoints.Points.empty()) << "the level's search space";
+  EXPECT_GE(searches, 3);
+  EXPECT_GE(pointsSearched, 10);
+  EXPECT_GE(foundAgain, 1);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 
+#include "ai/model/brain_check.h"
 #include "ai/model/expressions/arithmetic_expressions.h"
 #include "ai/model/expressions/array_expressions.h"
 #include "ai/model/expressions/boolean_expressions.h"
@@ -100,7 +102,8 @@ TEST_F(ExpressionFixture, ArithmeticReturnTypesFollowTheElementsButNotArrays) {
   EXPECT_EQ(With<Average>({})->GetReturnType(brain), ValueType::Float);
   EXPECT_EQ(With<Average>({FloatArray({1})})->GetReturnType(brain), ValueType::Float);
   const Value vector = Node(With<Add>({V3(1, 1, 1)}));
-  EXPECT_EQ(With<Multiply>({F(1), vector})->GetReturnType(brain), ValueType::Vector3) << "a reference counts by its type";
+  EXPECT_EQ(With<Multiply>({F(1), vector})->GetReturnType(brain), ValueType::Vector3)
+      << "a reference counts by its type";
 }
 
 struct LogicCase {
@@ -352,6 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptionCase{"within_range", Plain<IsWithinRange>(), "IsWithinRange([0, 0, 0])"},
                     CaptionCase{"save_value", Plain<SaveValue>(), "SaveValue(Unknown)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExpressionFixture, TheBrainTreeShowsExpressionCaptionsInsideTheirNodes) {
+  const Value sum = Node(With<Add>({F(2), F(3)}), ValueType::Float);
+  const Value bigger = Node(With<Greater>({sum, F(4)}), ValueType::Boolean);
+  const int trigger = brain.AddNodeExpressionTrigger("Big", true);
+  brain.GetNodeTrigger(trigger)->Expression = bigger;
+  std::ostringstream tree;
+  PrintBrainTree(brain, tree);
+  EXPECT_NE(tree.str().find("expression " + std::to_string(sum.ID) + " \"2 + 3\" [Add]"), std::string::npos)
+      << tree.str();
+  EXPECT_NE(tree.str().find("\"2 + 3 > 4\" [Greater]"), std::string::npos) << tree.str();
+}
 
 TEST(ExpressionCatalogueTest, EveryClassIsRegisteredWithItsFolder) {
   const std::pair<const char*, const char*> classes[] = {

@@ -10,7 +10,12 @@
 
 #include "ai/model/brain_check.h"
 #include "ai/model/brain_file.h"
+#include "ai/model/expressions/boolean_expressions.h"
 #include "ai/model/expressions/comparison_expressions.h"
+#include "ai/model/expressions/cover_expressions.h"
+#include "ai/model/expressions/object_expressions.h"
+#include "ai/model/expressions/position_expressions.h"
+#include "ai/model/expressions/random_expressions.h"
 #include "ai/runtime/actions/attack_actions.h"
 #include "ai/runtime/actions/aim_extensions.h"
 #include "ai/runtime/actions/approach.h"
@@ -18,8 +23,10 @@
 #include "ai/runtime/actions/flow_actions.h"
 #include "ai/runtime/actions/random_move_actions.h"
 #include "ai/runtime/actions/signal_actions.h"
+#include "ai/runtime/actions/target_actions.h"
 #include "ai/runtime/actions/weapon_actions.h"
 #include "ai/spatial/actions/find_cover.h"
+#include "ai/spatial/actions/search.h"
 
 namespace Flintmarch::AI {
 namespace {
@@ -67,6 +74,11 @@ class SoldierBrainBuilder {
     auto e = std::make_unique<E>();
     e->Values = {a, Value(threshold)};
     return Value::Variable(ValueType::Boolean, b.AddExpression(layer, parent, std::move(e), at));
+  }
+  // An expression node under `parent`; the value that stands for it.
+  template <class E>
+  Value Expression(int parent, std::unique_ptr<E> e, ValueType type, Holdout::Vector2 at) {
+    return Value::Variable(type, b.AddExpression(layer, parent, std::move(e), at));
   }
   template <class X>
   void Extend(int node, std::unique_ptr<X> extension) {
@@ -209,9 +221,39 @@ Brain MakeSoldierBrain() {
   s.Link(s.Failure(takeNode), openNode);
   s.Link(s.Success(grenadeNode), flankNode);
   s.Link(s.Success(flankNode), findNode);
+  // A hidden target gets a grenade now and then, when one can reach it; else it is flanked.
+  auto think = Make<Wait>();
+  think->Duration = Value(0.0f);
+  const int decideNode = s.Action(engage, "Grenade Or Flank", std::move(think), {800, 300});
+  s.Link(s.Success(decideNode), flankNode);
+  auto reach = Make<CanThrowAt>();
+  reach->Target = kTargetPosition;
+  reach->ExplosionRadius = Value(3.0f);
+  auto chance = Make<Chance>();
+  chance->Fraction = Value(0.6f);
+  auto throwIt = Make<And>();
+  throwIt->Values = {s.Expression(engage, std::move(reach), ValueType::Boolean, {1000, 400}),
+                     s.Expression(engage, std::move(chance), ValueType::Boolean, {1000, 500})};
+  s.When(decideNode, "Throw", s.Expression(engage, std::move(throwIt), ValueType::Boolean, {800, 500}), true,
+         grenadeNode);
   s.When(burst, "Target Hidden",
          s.Compare<Greater>(engage, Value::Builtin(BuiltinValue::TargetInvisibleTime), 4.0f, {800, 400}), true,
-         grenadeNode);
+         decideNode);
+  // The cover no longer protects against the target, or the target came too close: another cover.
+  auto useful = Make<IsCoverValidAgainst>();
+  useful->Cover = s.Found(findNode, 0, ValueType::SceneObject);
+  useful->PositionInCover = s.Found(findNode, 1, ValueType::Vector3);
+  useful->Enemy = kTargetPosition;
+  useful->MinDistance = Value(3.0f);
+  useful->MaxDistance = Value(40.0f);
+  s.When(cover, "Cover Useless", s.Expression(engage, std::move(useful), ValueType::Boolean, {800, -200}), false,
+         findNode);
+  auto closeness = Make<DistanceTo>();
+  closeness->Target = kTargetPosition;
+  s.When(cover, "Too Close",
+         s.Compare<Less>(engage, s.Expression(engage, std::move(closeness), ValueType::Float, {1000, -300}), 4.0f,
+                         {800, -300}),
+         true, findNode);
 
   // --- Fall back: at low health take cover away from the target.
   const int fallBack = s.Super(0, "Fall Back", {300, 400});
@@ -240,15 +282,32 @@ Brain MakeSoldierBrain() {
   s.Link(s.Success(runNode), awayNode);
   s.Link(s.Failure(runNode), awayNode);
 
-  // --- Moving between the three.
+  // --- Search: a target out of sight for a while, or forgotten, is looked for from where it was last
+  // seen, over the covers' corners and the search zones; seen again, it is fought.
+  auto search = Make<Search>();
+  search->InitialPosition = kTargetPosition;
+  const int searchNode = s.Action(0, "Search", std::move(search), {600, 400});
+  // Nothing found: the target is given up, and the patrol goes on.
+  const int giveUpNode = s.Action(0, "Give Up", Make<UnsetTarget>(), {800, 400});
+  s.Link(s.Success(searchNode), giveUpNode);
+  s.Link(s.Success(giveUpNode), idle);
+  s.When(searchNode, "Found", Value::Builtin(BuiltinValue::IsTargetVisible), true, engage);
+
+  // --- Moving between the four.
   Layer& l = b.Layers[static_cast<std::size_t>(s.layer)];
   s.Link(l.Entry.Init, idle);
   s.When(idle, "Enemy Spotted", Value::Builtin(BuiltinValue::HasTarget), true, engage);
-  s.When(engage, "Lost Target", Value::Builtin(BuiltinValue::HasNoTarget), true, idle);
+  s.When(engage, "Lost Target", Value::Builtin(BuiltinValue::HasNoTarget), true, searchNode);
+  s.When(engage, "Out Of Sight",
+         s.Compare<Greater>(0, Value::Builtin(BuiltinValue::TargetInvisibleTime), 12.0f, {600, 200}), true,
+         searchNode);
   s.When(engage, "Badly Hurt", s.Compare<Less>(0, Value::Builtin(BuiltinValue::HealthFraction), 0.3f, {300, 200}),
          true, fallBack);
   s.When(fallBack, "Lost Target", Value::Builtin(BuiltinValue::HasNoTarget), true, idle);
-  s.Note(0, "Soldiers take cover against their target and fight from it; badly hurt, they fall back.", {0, -300});
+  s.Note(0,
+         "Soldiers take cover against their target and fight from it; badly hurt, they fall back; a target "
+         "lost from sight is searched for.",
+         {0, -300});
   b.RebuildSaveDatabase();
   return std::move(b);
 }
