@@ -46,13 +46,16 @@ void OverlapSphereFinder::Start() {
   StartRoutine(SpawnOverlappingSpheres());
 }
 
+// One routine for the power-up's whole life: a volley, the pause, again.
+// (Restarting itself each round would build a new routine every volley.)
 Holdout::Routine OverlapSphereFinder::SpawnOverlappingSpheres() {
-  for (int k = 0; k < currentUpgradeLevel; ++k) {
-    ThrowAtClosestEnemy();
-    co_await Holdout::WaitForSeconds{kThrowInterval};
+  while (true) {
+    for (int k = 0; k < currentUpgradeLevel; ++k) {
+      ThrowAtClosestEnemy();
+      co_await Holdout::WaitForSeconds{kThrowInterval};
+    }
+    co_await Holdout::WaitForSeconds{timeBetweenNextAttack};
   }
-  co_await Holdout::WaitForSeconds{timeBetweenNextAttack};
-  StartRoutine(SpawnOverlappingSpheres());
 }
 
 void OverlapSphereFinder::ThrowAtClosestEnemy() {
