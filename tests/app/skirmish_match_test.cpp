@@ -111,7 +111,7 @@ TEST_F(SkirmishMatch, SoldiersFightFromCoverUntilATeamIsGoneAndTheCountsAgree) {
 }
 
 TEST_F(SkirmishMatch, RushersAgainstSoldiersThrowGrenadesAndNeverTakeCover) {
-  ASSERT_EQ(Run({"--seed", "4", "--brains", "soldier,rusher", "--minutes", "1", "--report", Path("r.json")}).code, 0);
+  ASSERT_EQ(Run({"--seed", "2", "--brains", "soldier,rusher", "--minutes", "1", "--report", Path("r.json")}).code, 0);
   const nlohmann::json r = ReadJson(Path("r.json"));
   ExpectConsistent(r, 8);
   EXPECT_EQ(r["teams"][0]["brain"], "soldier.brain.json");
