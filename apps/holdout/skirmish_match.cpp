@@ -8,7 +8,6 @@
 #include "ai/spatial/base_actor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
-#include "session.h"
 #include "toolkit/ai_controller.h"
 #include "toolkit/character_health.h"
 #include "toolkit/character_motor.h"
@@ -79,7 +78,12 @@ bool SkirmishMatch::Load(std::string& error) {
     error = settings_.scene + ": no such scene file";
     return false;
   }
-  if (!StartWorld(*world_, scene, error)) {
+  // Only the level itself is read: a broken scene elsewhere in the data
+  // folder is no concern of the match.
+  auto level = Holdout::SceneFile::Load(scene, error);
+  if (!level) return false;
+  level->Register(*world_);
+  if (!world_->LoadSceneNow(level->name(), error)) {
     if (error.find(FileName(scene)) == std::string::npos) error = scene + ": " + error;
     return false;
   }
