@@ -6,6 +6,7 @@
 // over real time at 60 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,44 +20,60 @@ namespace {
 using HoldoutApp::SkirmishMatch;
 using HoldoutApp::SkirmishSettings;
 
-std::unique_ptr<SkirmishMatch> NewMatch(benchmark::State& state, int teamSize, std::uint64_t seed = 1) {
+std::unique_ptr<SkirmishMatch> NewMatch(benchmark::State& state, int teamSize) {
   Holdout::SetDataRoot(std::string(HOLDOUT_SOURCE_DIR) + "/data");
   SkirmishSettings settings;
   settings.teamSize = teamSize;
-  settings.seed = seed;
   std::string error;
   auto match = SkirmishMatch::Create(settings, error);
   if (!match) state.SkipWithError(error.c_str());
   return match;
 }
 
-// A whole match; with `record`, its replay is recorded (and written to a
-// string, as the command would write it to a file).
+// A whole match of seed 1; with `record`, its replay is recorded (and
+// written to a string, as the command would write it to a file). The
+// recording's own time is clocked inside the same run, so its share of the
+// match ("replay_pct") does not depend on how busy the machine is.
 void WholeMatch(benchmark::State& state, bool record) {
+  using Clock = std::chrono::steady_clock;
   double gameSeconds = 0.0;
   long long frames = 0;
+  Clock::duration recording{}, whole{};
   for (auto _ : state) {
     state.PauseTiming();
-    auto match = NewMatch(state, 8, static_cast<std::uint64_t>(state.iterations() % 4 + 1));
+    auto match = NewMatch(state, 8);
     if (!match) return;
     HoldoutApp::SkirmishObserver observer(*match);
     std::unique_ptr<HoldoutApp::SkirmishReplay> replay;
     if (record) replay = std::make_unique<HoldoutApp::SkirmishReplay>(*match, observer);
     match->SetFrameListener([&](const std::vector<HoldoutApp::SkirmishEvent>& events) {
       observer.AfterFrame();
-      if (replay) replay->AfterFrame(events);
+      if (!replay) return;
+      const auto t0 = Clock::now();
+      replay->AfterFrame(events);
+      recording += Clock::now() - t0;
     });
     state.ResumeTiming();
+    const auto started = Clock::now();
     while (match->Step()) {
     }
-    if (replay) benchmark::DoNotOptimize(replay->recorder().Document("bench").dump());
+    if (replay) {
+      const auto t0 = Clock::now();
+      benchmark::DoNotOptimize(replay->recorder().Document("bench").dump());
+      recording += Clock::now() - t0;
+    }
+    whole += Clock::now() - started;
     gameSeconds += match->seconds();
     frames += match->frames();
   }
-  state.counters["game_s"] = benchmark::Counter(gameSeconds / static_cast<double>(state.iterations()));
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
-  // Game seconds per real second.
-  state.counters["speed_up"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["game_s"] = benchmark::Counter(gameSeconds / n);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / n);
+  state.counters["speed_up"] =
+      benchmark::Counter(gameSeconds / std::chrono::duration<double>(whole).count());
+  if (record)
+    state.counters["replay_pct"] = benchmark::Counter(
+        100.0 * std::chrono::duration<double>(recording).count() / std::chrono::duration<double>(whole).count());
 }
 
 void BM_DefaultMatch(benchmark::State& state) { WholeMatch(state, false); }
@@ -78,7 +95,8 @@ void BM_Frame(benchmark::State& state) {
     }
   }
   state.counters["agents"] = static_cast<double>(2 * state.range(0));
-  // Frames of 1/60 s per real second, over 60: how much faster than real time.
+  // Frames of 1/60 s per second of the benchmark's time, over 60: how much
+  // faster than real time.
   state.counters["speed_up"] =
       benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
 }

@@ -8,7 +8,6 @@
 #include "ai/spatial/base_actor.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
-#include "session.h"
 #include "toolkit/ai_controller.h"
 #include "toolkit/character_health.h"
 #include "toolkit/character_motor.h"
@@ -20,8 +19,8 @@ namespace HoldoutApp {
 namespace {
 
 constexpr double kPathInterval = 0.5;  // [s] between two points of a soldier's path
+constexpr double kBodyRemoval = 2.0;   // [s] after a death, the body leaves the field
 constexpr const char* kTeamNames[2] = {"Blue", "Red"};
-constexpr const char* kObjective = "Objective";
 
 // A data file named on the command line: as given when it exists, else
 // below the data root.
@@ -79,7 +78,12 @@ bool SkirmishMatch::Load(std::string& error) {
     error = settings_.scene + ": no such scene file";
     return false;
   }
-  if (!StartWorld(*world_, scene, error)) {
+  // Only the level itself is read: a broken scene elsewhere in the data
+  // folder is no concern of the match.
+  auto level = Holdout::SceneFile::Load(scene, error);
+  if (!level) return false;
+  level->Register(*world_);
+  if (!world_->LoadSceneNow(level->name(), error)) {
     if (error.find(FileName(scene)) == std::string::npos) error = scene + ": " + error;
     return false;
   }
@@ -138,18 +142,6 @@ bool SkirmishMatch::Spawn(std::string& error) {
     agents_.push_back(std::move(a));
   }
   for (Holdout::GameObject* root : roots) world_->Activate(*root);
-  // A brain that declares a Vector3 variable "Objective" learns where the
-  // other team entered: where to go looking for it.
-  for (SkirmishAgent& a : agents_) {
-    const auto* controller = a.object->GetComponent<Flintmarch::AIController>();
-    Flintmarch::AI::State* state = controller ? controller->State() : nullptr;
-    const Flintmarch::AI::Brain* brain = brainOf_[static_cast<std::size_t>(a.team)];
-    if (!state || !brain) continue;
-    const Holdout::Vector3 objective = areas[static_cast<std::size_t>(1 - a.team)]->transform().position();
-    for (const auto& [id, variable] : brain->Variables)
-      if (variable.Name == kObjective && variable.Value.Type == Flintmarch::AI::ValueType::Vector3)
-        state->Values[id] = Flintmarch::AI::Value(objective, Flintmarch::AI::ValueType::Vector3);
-  }
   world_->System<Flintmarch::CombatRecord>();
   for (TeamStats& t : teams_) t.alive = settings_.teamSize;
   return true;
@@ -193,7 +185,9 @@ void SkirmishMatch::WatchCombat() {
   for (const Flintmarch::ShotEntry& s : record->Shots) {
     const int shooter = s.Shooter ? AgentOf(&s.Shooter->gameObject()) : -1;
     const int team = shooter >= 0 ? agents_[static_cast<std::size_t>(shooter)].team : -1;
-    const int victim = s.Damaged ? AgentOf(s.Hit.Get()) : -1;
+    // A bullet that stops in a fallen soldier hurts nobody.
+    int victim = s.Damaged ? AgentOf(s.Hit.Get()) : -1;
+    if (victim >= 0 && !agents_[static_cast<std::size_t>(victim)].alive) victim = -1;
     if (team >= 0) {
       TeamStats& t = teams_[static_cast<std::size_t>(team)];
       ++t.shots;
@@ -230,13 +224,20 @@ void SkirmishMatch::WatchAgents(float dt) {
   if (samplePath) nextPathSample_ += kPathInterval;
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     SkirmishAgent& a = agents_[i];
-    if (!a.alive) continue;
+    if (!a.alive) {
+      if (!a.removed && seconds_ >= a.diedAtSeconds + kBodyRemoval) {
+        a.removed = true;
+        if (Holdout::GameObject* body = a.object.Get()) body->SetActive(false);
+      }
+      continue;
+    }
     TeamStats& team = teams_[static_cast<std::size_t>(a.team)];
     const Holdout::GameObject* go = a.object.Get();
     const Flintmarch::CharacterHealth* health = a.health.Get();
     if (go) a.diedAt = go->transform().position();
     if (!go || !health || health->IsDead()) {
       a.alive = false;
+      a.diedAtSeconds = seconds_;
       --team.alive;
       ++team.deaths;
       // A kill is the other team's when its bullet hurt the soldier last (or

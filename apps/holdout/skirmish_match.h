@@ -2,7 +2,10 @@
 // A match of two teams of AI soldiers on a skirmish level: the level is
 // loaded, each team's soldiers enter in its spawn area (team one the area of
 // Side 0, team two that of Side 1), and the world steps at a fixed frame time
-// until a team has no one alive or the time runs out. The match watches its
+// until a team has no one alive or the time runs out. A fallen soldier's
+// body leaves the field a little after its death (time enough for the others
+// to see it fall), so that corpses do not stand in the line of fire as walls.
+// The match watches its
 // world after every frame and keeps what the report, the picture and the
 // replay need.
 #include <array>
@@ -69,6 +72,8 @@ struct SkirmishAgent {
   Holdout::Ref<Flintmarch::AI::BaseActor> actor;
   bool alive = true;
   Holdout::Vector3 diedAt;
+  double diedAtSeconds = 0.0;
+  bool removed = false;  // the body has left the field
   Holdout::ObjectRef cover;  // the cover it is in, if any
   int lastHitBy = -1;        // team of the last bullet that hurt it
   std::vector<Holdout::Vector3> path;  // sampled positions, for the picture

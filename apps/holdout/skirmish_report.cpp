@@ -47,8 +47,8 @@ void WriteSkirmishText(const SkirmishReport& r, std::ostream& out) {
       << "seed               " << r.seed << "\n"
       << "teams              " << r.teamSize << " v " << r.teamSize << "\n"
       << "simulated          " << r.simulatedSeconds << " s, " << r.frames << " frames\n"
-      << "real               " << std::setprecision(3) << r.realSeconds << " s, " << std::setprecision(0)
-      << r.SpeedUp() << "x real time\n"
+      << "real               " << std::setprecision(3) << r.realSeconds << " s, "
+      << std::setprecision(r.SpeedUp() < 10.0 ? 2 : 0) << r.SpeedUp() << "x real time\n"
       << std::setprecision(1);
   const auto row = [&](const char* label, auto value) {
     out << std::left << std::setw(19) << label << std::setw(21) << value(r.teams[0]) << " " << value(r.teams[1])

@@ -37,6 +37,8 @@ class SkirmishCommand : public testing::Test {
     std::filesystem::copy(std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/sentry.brain.json",
                           dir_ / "brains" / "sentry.brain.json");
     Write("brains/broken.brain.json", R"({"format": "holdout.brain/1", "Layers": )");
+    Write("scenes/broken.scene.json", R"({"format": "holdout.scene/1", "name": "Broken", "objects": [)");
+    Write("scenes/bare.scene.json", R"({"format": "holdout.scene/1", "name": "Bare", "objects": [{"name": "A"}]})");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
@@ -93,6 +95,8 @@ TEST_F(SkirmishCommand, BadInputIsRefusedWithOneMessageNamingItAndWritesNothing)
       {{"--brains", "sentry,sentry,sentry"}, "--brains takes one brain or two", false},
       {{"--brains", ","}, "--brains takes one brain or two", false},
       {{"--scene", "scenes/nowhere.scene.json"}, "nowhere.scene.json", false},
+      {{"--scene", "scenes/broken.scene.json"}, "broken.scene.json", false},
+      {{"--scene", "scenes/bare.scene.json"}, "no spawn area of Side 0", false},
       {{"--report", Path("no/such/folder/match.json")}, "no/such/folder", false},
       {{"--team-size", "0"}, "team-size", true},
       {{"--minutes", "-1"}, "minutes", true},

@@ -238,6 +238,9 @@ Brain MakeCoverSoldierBrain() {
                      s.Expression(engage, std::move(chance), ValueType::Boolean, {1000, 500})};
   s.When(decideNode, "Throw", s.Expression(engage, std::move(throwIt), ValueType::Boolean, {800, 500}), true,
          grenadeNode);
+  // Two sides trading fire across covers settle nothing: after a while in
+  // one cover the soldier moves on its target.
+  s.TimeLimit(cover, 15.0f, flankNode);
   s.When(burst, "Target Hidden",
          s.Compare<Greater>(engage, Value::Builtin(BuiltinValue::TargetInvisibleTime), 4.0f, {800, 400}), true,
          decideNode);
