@@ -11,6 +11,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
 #include "gameplay/autopilot.h"
+#include "gameplay/object_spawner.h"
 #include "session.h"
 
 namespace HoldoutApp {
@@ -18,9 +19,11 @@ namespace HoldoutApp {
 namespace {
 
 constexpr const char* kFirstScene = "Splash";
-// [s] allowed for the splash and the menu before the level: the splash's
-// bar alone takes about 333 s of game time.
+// [s] allowed for the splash and the menu before the level; the shipped
+// splash fills its bar in a few seconds, a slower one in the data may take
+// minutes.
 constexpr double kWayIn = 900.0;
+constexpr const char* kLevelScene = "Gameplay";
 
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
@@ -57,6 +60,12 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
+    // The spawner tops the level up to its target as soon as the level is in.
+    const int listener = world.AddSceneLoadedListener([&world, enemies = o.enemies](const std::string& scene) {
+      if (enemies < 0 || scene != kLevelScene) return;
+      if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
+        spawner->numberOfObjects = enemies;
+    });
     if (!SetUpPhone(world, o.seed, error) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
@@ -84,6 +93,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
         ok = false;
       }
     }
+    world.RemoveSceneLoadedListener(listener);
   }
   Holdout::Log::SetEcho(false);
   return ok;
@@ -96,6 +106,8 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
   play->add_option("--seed", opts->seed, "Seed of the world's random source");
   play->add_option("--minutes", opts->minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
   play->add_option("--fps", opts->fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  play->add_option("--enemies", opts->enemies, "Target number of live enemies in the level (default: the level's)")
+      ->check(CLI::Range(0, 5000));
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
   play->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
