@@ -5,7 +5,7 @@ namespace Kestrivane {
 void PoolConfiguration::DescribeFields(Holdout::RecordBuilder<PoolConfiguration>& b) {
   b.Field("scriptName", &PoolConfiguration::scriptName)
       .Field("prefab", &PoolConfiguration::prefab)
-      .Field("poolSize", &PoolConfiguration::poolSize)
+      .Field("poolSize", &PoolConfiguration::poolSize, Holdout::IntRange{0, kMaxPoolSize})
       .Field("preSeed", &PoolConfiguration::preSeed);
 }
 

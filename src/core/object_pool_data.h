@@ -12,10 +12,14 @@
 
 namespace Kestrivane {
 
+// Most instances one pool may hold: well above a level of a thousand enemies
+// with their diamonds, far below what would exhaust a phone's memory.
+inline constexpr int kMaxPoolSize = 50000;
+
 struct PoolConfiguration {
   std::string scriptName;                    // the pooled component's class name
   Holdout::Ref<Holdout::GameObject> prefab;  // the template object
-  int poolSize = 0;                          // number of instances
+  int poolSize = 0;                          // number of instances, 0 to kMaxPoolSize
   bool preSeed = false;                      // build at creation rather than at the first spawn
 
   static void DescribeFields(Holdout::RecordBuilder<PoolConfiguration>& b);

@@ -17,7 +17,7 @@ HOLDOUT_REGISTER_CLASS(ObjectSpawner, "ObjectSpawner", [](auto& c) {
   c.Field("objectToSpawn", &ObjectSpawner::objectToSpawn);
   c.Field("greenDiamonds", &ObjectSpawner::greenDiamonds);
   c.Field("redDiamonds", &ObjectSpawner::redDiamonds);
-  c.Field("numberOfObjects", &ObjectSpawner::numberOfObjects);
+  c.Field("numberOfObjects", &ObjectSpawner::numberOfObjects, Holdout::IntRange{0, kMaxNumberOfObjects});
   c.Field("currentObjects", &ObjectSpawner::currentObjects);
   c.Field("spawnRadius", &ObjectSpawner::spawnRadius);
   c.Field("groundLayer", &ObjectSpawner::groundLayer);

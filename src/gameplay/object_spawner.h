@@ -23,7 +23,10 @@ class ObjectSpawner : public Holdout::Behaviour {
   Holdout::Ref<Holdout::GameObject> objectToSpawn;
   Holdout::Ref<Holdout::GameObject> greenDiamonds;  // templates of the diamonds
   Holdout::Ref<Holdout::GameObject> redDiamonds;
-  int numberOfObjects = 10;  // target number of live enemies
+  // Most enemies a level may keep alive; the spawner's pools hold up to five
+  // times as many objects.
+  static constexpr int kMaxNumberOfObjects = 10000;
+  int numberOfObjects = 10;  // target number of live enemies, 0 to kMaxNumberOfObjects
   // Live enemies: each enemy counts itself in when it is activated and out
   // when its body is removed.
   int currentObjects = 0;

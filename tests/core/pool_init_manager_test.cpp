@@ -89,6 +89,29 @@ TEST_F(PoolInitTest, AMisspeltConfigurationFieldRejectsTheScene) {
   EXPECT_TRUE(world.RootObjects().empty()) << "nothing half-loaded";
 }
 
+TEST_F(PoolInitTest, PoolSizesBeyondTheLimitRejectTheSceneBeforeAnythingIsBuilt) {
+  struct Case {
+    nlohmann::json size;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {{0, true},           {kMaxPoolSize, true},        {kMaxPoolSize + 1, false},
+                                   {2000000000, false}, {-1, false},                 {5000000000LL, false},
+                                   {18446744073709551615ULL, false}, {2.5, false},   {"3", false}};
+  for (const Case& c : cases) {
+    nlohmann::json config = Config("Enemy", "enemy", 0, true);
+    config["poolSize"] = c.size;
+    std::string error;
+    EXPECT_EQ(Load(SceneWith({config}), error), c.accepted) << c.size << ": " << error;
+    if (!c.accepted) {
+      EXPECT_NE(error.find("poolConfigurations[0].poolSize: expected an integer from 0 to " +
+                           std::to_string(kMaxPoolSize)),
+                std::string::npos)
+          << error;
+      EXPECT_TRUE(world.RootObjects().empty()) << "nothing half-loaded";
+    }
+  }
+}
+
 class TestPoolManagerTest : public testing::Test {
  protected:
   template <class E>

@@ -11,7 +11,8 @@ std::shared_ptr<const AnimatorController> AnimationSystem::Controller(const std:
   if (const auto it = controllers_.find(path); it != controllers_.end()) return it->second;
   if (failed_.contains(path)) return nullptr;
   std::string error;
-  auto loaded = LoadAnimatorControllerFile(ResolveDataPath(path), error);
+  const auto resolved = ResolveDocumentPath(path, error);
+  auto loaded = resolved ? LoadAnimatorControllerFile(*resolved, error) : nullptr;
   if (!loaded) {
     failed_.insert(path);
     Log::Error("Animator controller not loaded: " + error);

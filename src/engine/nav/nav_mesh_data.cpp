@@ -119,8 +119,13 @@ TileResult BuildTile(const NavMeshGeometry& geo, const std::vector<int>& tris, c
   if (cset->nconts == 0) return out;
   Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
   if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("making polygons failed");
+  // Without detail sampling the tile carries no detail mesh: Detour then
+  // triangulates each polygon from its own vertices. (Recast's detail builder
+  // must not be asked for a sampling distance of zero: it never finishes.)
+  const bool sampleDetail = cfg.detailSampleDist > 0.0f;
   Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh.p || (sampleDetail && !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                                          cfg.detailSampleMaxError, *dmesh)))
     return fail("sampling the height detail failed");
   if (pmesh->npolys == 0) return out;
 
@@ -138,11 +143,13 @@ TileResult BuildTile(const NavMeshGeometry& geo, const std::vector<int>& tris, c
   params.polyFlags = pmesh->flags;
   params.polyCount = pmesh->npolys;
   params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
+  if (sampleDetail) {
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+  }
   params.walkableHeight = s.agentHeight;
   params.walkableRadius = s.agentRadius;
   params.walkableClimb = s.agentClimb;

@@ -19,7 +19,7 @@ struct NavMeshSettings {
   float minRegionArea = 2.0f;          // [m^2] smaller islands are dropped
   float maxEdgeLength = 12.0f;         // [m] longest polygon edge along walls
   float maxSimplificationError = 1.3f; // [voxels] contour deviation allowed
-  float detailSampleDistance = 6.0f;   // [voxels] height detail sampling (0: none)
+  float detailSampleDistance = 6.0f;   // [voxels] height detail sampling (below 0.9, 0 included: none)
   float detailSampleMaxError = 1.0f;   // [voxel heights] height detail deviation allowed
 
   // Empty when usable, else what is wrong ("agentHeight must be above 0, got -1").

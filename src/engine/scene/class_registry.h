@@ -186,6 +186,27 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Copy(E& dst, const E& src, const RefRemap&) { dst = src; }
 };
 
+// Bounds of an integer field that sizes what a document creates (a pool, the
+// objects a spawner keeps alive): a value beyond them is refused at load, so a
+// careless level cannot ask for memory without end.
+struct IntRange {
+  std::int64_t min;
+  std::int64_t max;
+};
+
+template <class V>
+std::string LoadIntInRange(V& out, const nlohmann::json& j, ReadContext& ctx, IntRange range) {
+  static_assert(std::is_integral_v<V> && !std::is_same_v<V, bool>);
+  const bool inRange = j.is_number_integer() &&
+                       (j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(range.max)
+                                               : j.get<std::int64_t>() <= range.max) &&
+                       (j.is_number_unsigned() || j.get<std::int64_t>() >= range.min);
+  if (!inRange)
+    return ctx.path + ": expected an integer from " + std::to_string(range.min) + " to " + std::to_string(range.max);
+  out = static_cast<V>(j.get<std::int64_t>());
+  return {};
+}
+
 template <class V>
 struct FieldCodec<std::vector<V>> {
   static const char* TypeName() { return "list"; }
@@ -226,6 +247,14 @@ class RecordBuilder {
                        [member](S& d, const S& s, const RefRemap& r) {
                          FieldCodec<V>::Copy(d.*member, s.*member, r);
                        }});
+    return *this;
+  }
+  template <class V>
+  RecordBuilder& Field(std::string name, V S::*member, IntRange range) {
+    Field(std::move(name), member);
+    entries.back().load = [member, range](S& s, const nlohmann::json& j, ReadContext& ctx) {
+      return LoadIntInRange(s.*member, j, ctx, range);
+    };
     return *this;
   }
   std::vector<Entry> entries;
@@ -326,6 +355,14 @@ class ClassBuilder {
       FieldCodec<V>::Copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, r);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class V, class Owner>
+  ClassBuilder& Field(std::string name, V Owner::*member, IntRange range) {
+    Field(std::move(name), member);
+    info_.fields.back().load = [member, range](Reflectable& o, const nlohmann::json& j, ReadContext& ctx) {
+      return LoadIntInRange(static_cast<T&>(o).*member, j, ctx, range);
+    };
     return *this;
   }
 

@@ -77,7 +77,8 @@ class DocumentBuilder final : public ReadContext {
 
   json LoadAssetDocument(const std::string& assetPath, std::string& error) override {
     std::string readError;
-    auto doc = ReadJsonFile(ResolveDataPath(assetPath), readError);
+    const auto resolved = ResolveDocumentPath(assetPath, readError);
+    auto doc = resolved ? ReadJsonFile(*resolved, readError) : std::nullopt;
     if (!doc) {
       error = Where(path) + ": asset " + Quote(assetPath) + ": " + readError;
       return {};
@@ -258,12 +259,13 @@ class DocumentBuilder final : public ReadContext {
     if (depth >= kMaxPrefabNesting) return Fail(at, "prefabs nested too deeply (a prefab including itself?)"), nullptr;
     const std::string prefabPath = ref.get<std::string>();
     std::string readError;
-    auto doc = ReadJsonFile(ResolveDataPath(prefabPath), readError);
+    const auto resolved = ResolveDocumentPath(prefabPath, readError);
+    auto doc = resolved ? ReadJsonFile(*resolved, readError) : std::nullopt;
     if (!doc) return Fail(at, "prefab " + Quote(prefabPath) + ": " + readError), nullptr;
     auto& docs = prefabDocs_.emplace_back(std::make_unique<json>(std::move(*doc)));
     const json& d = *docs;
     Scope* outer = scope_;
-    scopes_.push_back({ResolveDataPath(prefabPath), {}});
+    scopes_.push_back({*resolved, {}});
     scope_ = &scopes_.back();
     GameObject* root = nullptr;
     if (!d.is_object() || !d.contains("format") || d["format"] != kPrefabFormat)
@@ -322,6 +324,23 @@ std::string ResolveDataPath(const std::string& p) {
   const std::filesystem::path path(p);
   if (path.is_absolute() || DataRoot().empty()) return p;
   return (std::filesystem::path(DataRoot()) / path).string();
+}
+
+std::optional<std::string> ResolveDocumentPath(const std::string& p, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(DataRoot().empty() ? fs::path(".") : fs::path(DataRoot()), ec);
+  const fs::path target = ec ? fs::path() : fs::weakly_canonical(root / fs::path(p), ec);
+  if (ec) {
+    error = p + ": cannot resolve (" + ec.message() + ")";
+    return std::nullopt;
+  }
+  const fs::path inside = target.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") {
+    error = p + ": leaves the data folder " + root.string();
+    return std::nullopt;
+  }
+  return ResolveDataPath(p);
 }
 
 std::optional<json> ParseJsonText(const std::string& text, const std::string& source, std::string& error,

@@ -32,6 +32,11 @@ class GameObject;
 const std::string& DataRoot();
 void SetDataRoot(std::string root);
 std::string ResolveDataPath(const std::string& path);
+// Resolves a path written in a document (a prefab, an asset, a controller)
+// against the data folder. Levels and mods come from outside, so a path that
+// leaves the folder — through "..", an absolute path or a symbolic link that
+// points out — is refused: returns nothing and says so in `error`.
+std::optional<std::string> ResolveDocumentPath(const std::string& path, std::string& error);
 
 // Reads a JSON document with size and nesting caps and exceptions off.
 std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string& error,

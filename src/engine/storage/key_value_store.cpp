@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -284,7 +285,36 @@ bool KeyValueStore::Decode(std::string_view bytes, Entries& out, std::string& er
   return true;
 }
 
-KeyValueStore::KeyValueStore(std::filesystem::path path) : path_(std::move(path)) { Load(); }
+KeyValueStore::KeyValueStore(std::filesystem::path path) : path_(std::move(path)) {
+  RemoveStaleTemporaries();
+  Load();
+}
+
+std::string KeyValueStore::TemporaryPrefix() const { return path_.filename().string() + ".tmp-"; }
+
+void KeyValueStore::RemoveStaleTemporaries() const {
+  // Only names Save() makes: the prefix and the six letters or digits of mkostemp.
+  const std::string prefix = TemporaryPrefix();
+  const auto isOurs = [&](const std::string& name) {
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+  };
+  std::filesystem::path folder = path_.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  int removed = 0;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    std::error_code typeError;
+    if (isOurs(it->path().filename().string()) && it->symlink_status(typeError).type() == std::filesystem::file_type::regular &&
+        std::filesystem::remove(it->path(), typeError))
+      ++removed;
+  }
+  if (removed > 0)
+    Log::Info("KeyValueStore: removed " + std::to_string(removed) + " temporary file(s) an interrupted save left beside \"" +
+              path_.string() + "\"");
+}
 
 KeyValueStore::~KeyValueStore() {
   if (dirty_) Save();
@@ -398,7 +428,7 @@ bool KeyValueStore::Save() {
 
   // The new contents go to a temporary file beside the target and replace it
   // by rename only once they are safely on disk.
-  std::string temp = path_.string() + ".XXXXXX";
+  std::string temp = (folder / (TemporaryPrefix() + "XXXXXX")).string();
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return failed(Errno("creating the temporary file"));
   std::string why;

@@ -35,6 +35,7 @@ class KeyValueStore {
   // In memory only: nothing is read or written (tests, headless runs).
   KeyValueStore() = default;
   // Backed by the file at `path`, read now; a missing file is an empty store.
+  // Temporary files an interrupted save left beside it are removed first.
   explicit KeyValueStore(std::filesystem::path path);
   // Saves unsaved changes, best effort.
   ~KeyValueStore();
@@ -74,6 +75,9 @@ class KeyValueStore {
  private:
   void Set(std::string_view key, Value value);
   void Load();
+  // "<file name>.tmp-": the name of Save()'s temporary files, before mkostemp's six characters.
+  std::string TemporaryPrefix() const;
+  void RemoveStaleTemporaries() const;
 
   std::filesystem::path path_;
   Entries entries_;

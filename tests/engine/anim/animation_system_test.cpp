@@ -8,6 +8,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/app/log.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 
 namespace Holdout {
@@ -20,8 +21,13 @@ class AnimationSystemTest : public testing::Test {
           ("holdout-anim-" + std::to_string(::getpid()) + "-" +
            testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
+    savedRoot = DataRoot();
+    SetDataRoot(dir.string());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    SetDataRoot(savedRoot);
+    std::filesystem::remove_all(dir);
+  }
 
   std::string Write(const std::string& name, const std::string& text) {
     const auto path = dir / name;
@@ -39,6 +45,7 @@ class AnimationSystemTest : public testing::Test {
   }
 
   std::filesystem::path dir;
+  std::string savedRoot;
   World world;
 };
 

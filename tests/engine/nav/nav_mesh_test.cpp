@@ -166,6 +166,20 @@ TEST_F(WalledLevel, MovingBodiesTriggersAndOtherLayersAreNotLevelGeometry) {
   }
 }
 
+TEST_F(WalledLevel, WithoutDetailSamplingTheMeshStillSamplesAndRoutesOverTheGround) {
+  for (const float distance : {0.0f, 0.5f}) {
+    surface->settings.detailSampleDistance = distance;
+    ASSERT_TRUE(surface->Build()) << distance << ": " << surface->lastBuild().error;
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::SamplePosition(world, {-10, 1, -10}, hit, 2.0f, NavMesh::AllAreas)) << distance;
+    EXPECT_NEAR(hit.position.y, 0.0f, 0.2f);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath(world, {-10, 0, -10}, {-10, 0, 10}, NavMesh::AllAreas, path)) << distance;
+    EXPECT_EQ(path.status(), NavMeshPathStatus::PathComplete);
+    EXPECT_NEAR(path.corners().back().z, 10.0f, 0.2f);
+  }
+}
+
 TEST(NavMeshBuild, FailuresSayWhy) {
   struct Case {
     const char* name;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/anim/animation_system.h"
+#include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 
@@ -36,6 +38,7 @@ class Guard : public Behaviour {
   Ref<Transform> post;
   Ref<Guard> leader;
   std::vector<Waypoint> route;
+  std::shared_ptr<Waypoint> home;
   bool awoke = false;
   void Awake() override { awoke = true; }
 };
@@ -49,6 +52,7 @@ HOLDOUT_REGISTER_CLASS(Guard, "SceneFileGuard", [](auto& c) {
   c.Field("post", &Guard::post);
   c.Field("leader", &Guard::leader);
   c.Field("route", &Guard::route);
+  c.Field("home", &Guard::home);
 })
 
 nlohmann::json Scene(nlohmann::json objects) {
@@ -200,6 +204,94 @@ TEST(SceneFile, PrefabInstancesGetTheirOwnIdsAndOverrides) {
   EXPECT_EQ(InstantiatePrefab(world, "nope.prefab.json", error), nullptr);
   SetDataRoot(oldRoot);
   std::filesystem::remove_all(dir);
+}
+
+// A data folder with a prefab and an asset inside, the same files outside it,
+// and symbolic links from inside to both.
+class DataFolderPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(data / "sub");
+    for (const auto& dir : {data, base}) {
+      std::ofstream(dir / "guard.prefab.json") << R"({"format": "holdout.prefab/1", "root": {"name": "Guard"}})";
+      std::ofstream(dir / "home.json") << R"({"label": "home", "at": [0, 0, 0]})";
+    }
+    std::filesystem::create_symlink(base / "guard.prefab.json", data / "out.prefab.json");
+    std::filesystem::create_symlink(base / "home.json", data / "out.json");
+    std::filesystem::create_symlink(data / "guard.prefab.json", data / "sub" / "in.prefab.json");
+    savedRoot = DataRoot();
+    SetDataRoot(data.string());
+  }
+  void TearDown() override {
+    SetDataRoot(savedRoot);
+    std::filesystem::remove_all(base);
+  }
+  std::string Build(const nlohmann::json& objects) {
+    std::string error;
+    auto file = SceneFile::FromJson(Scene(objects), "paths.scene.json", error);
+    if (file && file->Build(world, error)) return "";
+    return error;
+  }
+  const std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                     ("holdout_data_paths_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  const std::filesystem::path data = base / "data";
+  std::string savedRoot;
+  World world;
+};
+
+TEST_F(DataFolderPaths, PrefabAndAssetPathsThatLeaveTheDataFolderAreRefused) {
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const std::vector<Case> prefabs = {
+      {"guard.prefab.json", true},
+      {"sub/../guard.prefab.json", true},
+      {"sub/in.prefab.json", true},
+      {(data / "guard.prefab.json").string(), true},
+      {"../guard.prefab.json", false},
+      {"../../../etc/passwd", false},
+      {"sub/../../guard.prefab.json", false},
+      {(base / "guard.prefab.json").string(), false},
+      {"/etc/passwd", false},
+      {"out.prefab.json", false},
+  };
+  for (const Case& c : prefabs) {
+    const std::string error = Build(nlohmann::json::array({{{"prefab", c.path}}}));
+    if (c.inside) {
+      EXPECT_EQ(error, "") << c.path;
+    } else {
+      EXPECT_NE(error.find("$.objects[0].prefab: prefab \"" + c.path + "\": " + c.path + ": leaves the data folder"),
+                std::string::npos)
+          << c.path << " -> " << error;
+    }
+  }
+  const auto assetError = [&](const std::string& path) {
+    return Build(nlohmann::json::parse(R"([{"components": [{"type": "SceneFileGuard", "fields": {"home": ")" + path +
+                                       R"("}}]}])"));
+  };
+  EXPECT_EQ(assetError("home.json"), "");
+  for (const std::string path : {"../home.json", "out.json"})
+    EXPECT_NE(assetError(path).find(path + ": leaves the data folder"), std::string::npos) << path;
+}
+
+TEST_F(DataFolderPaths, AnimatorControllerOutsideTheDataFolderIsNotLoaded) {
+  const std::filesystem::path shipped = std::filesystem::path(HOLDOUT_SOURCE_DIR) / "data/anim/example.anim.json";
+  std::filesystem::copy_file(shipped, data / "example.anim.json");
+  std::filesystem::copy_file(shipped, base / "example.anim.json");
+  std::filesystem::create_symlink(base / "example.anim.json", data / "out.anim.json");
+  LogCapture log;
+  auto& animation = world.System<AnimationSystem>();
+  EXPECT_NE(animation.Controller("example.anim.json"), nullptr);
+  EXPECT_EQ(animation.Controller("out.anim.json"), nullptr);
+  EXPECT_EQ(animation.Controller("../example.anim.json"), nullptr);
+  const std::string root = std::filesystem::weakly_canonical(data).string();
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Animator controller not loaded: out.anim.json: leaves the data folder " + root));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Animator controller not loaded: ../example.anim.json: leaves the data folder " + root));
 }
 
 }  // namespace

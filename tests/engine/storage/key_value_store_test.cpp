@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -425,6 +426,44 @@ TEST_F(KeyValueStoreFile, MissingFolderIsCreatedOnSave) {
     EXPECT_TRUE(store.Save());
   }
   EXPECT_EQ(KeyValueStore(path).GetInt("FirstTime"), 1);
+}
+
+TEST_F(KeyValueStoreFile, OpeningRemovesOnlyTheStaleTemporaryFilesOfItsOwnSaves) {
+  {
+    KeyValueStore store(file());
+    store.SetInt("level", 3);
+    ASSERT_TRUE(store.Save());
+  }
+  const std::vector<std::string> stale = {"prefs.kvs.tmp-a1B2c3", "prefs.kvs.tmp-000000"};
+  const std::vector<std::string> kept = {"prefs.kvs.tmp-a1B2c3x", "prefs.kvs.tmp-ab", "prefs.kvs.tmp-a.b-c3",
+                                         "other.kvs.tmp-a1B2c3", "prefs.kvs.backup", "prefs.kvs"};
+  for (const auto& name : stale) Write(dir_ / name, "half a save");
+  for (const auto& name : kept)
+    if (name != "prefs.kvs") Write(dir_ / name, "someone else's");
+  fs::create_directory(dir_ / "prefs.kvs.tmp-folder");
+  const fs::path outside = dir_.string() + "_outside";
+  Write(outside, "not the store's");
+  fs::create_symlink(outside, dir_ / "prefs.kvs.tmp-link00");
+
+  Holdout::LogCapture log;
+  KeyValueStore store(file());
+  EXPECT_EQ(store.GetInt("level"), 3);
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"prefs.kvs.tmp-folder", "prefs.kvs.tmp-link00"});
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = FilesInFolder();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(Read(outside), "not the store's");
+  EXPECT_TRUE(log.Contains(Holdout::LogLevel::Info, "KeyValueStore: removed 2 temporary file(s) an interrupted save left beside \"" +
+                                                         file().string() + "\""));
+  fs::remove(outside);
+
+  store.SetInt("level", 4);
+  ASSERT_TRUE(store.Save());
+  left = FilesInFolder();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected) << "a save leaves no temporary file behind";
 }
 
 TEST_F(KeyValueStoreFile, StoreTooLargeToReadBackIsNotSaved) {

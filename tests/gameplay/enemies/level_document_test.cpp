@@ -5,6 +5,7 @@
 #include "core/generic_pool_manager.h"
 #include "engine/scene/scene_file.h"
 #include "gameplay/enemies/gameplay_test_world.h"
+#include "gameplay/object_spawner.h"
 
 namespace Kestrivane {
 namespace {
@@ -90,6 +91,21 @@ TEST(LevelDocumentTest, EnemiesFromALevelFileSpawnChaseHurtDieAndDropADiamondThe
   EXPECT_FLOAT_EQ(bar->progressbar->value(), 10.0f);
   EXPECT_EQ(level.log.CountOf("Filling UPP"), 1u);
   EXPECT_EQ(level.log.CountLevel(LogLevel::Error), 0u);
+}
+
+TEST(LevelDocumentTest, ASpawnerTargetBeyondTheLimitRejectsTheLevel) {
+  for (const long long target : {-1LL, ObjectSpawner::kMaxNumberOfObjects + 1LL, 2000000000LL}) {
+    nlohmann::json doc = nlohmann::json::parse(kLevel);
+    for (auto& object : doc["objects"])
+      if (object["id"] == "spawner") object["components"][0]["fields"]["numberOfObjects"] = target;
+    GameplayWorld level;
+    std::string error;
+    auto scene = Holdout::SceneFile::FromJson(doc, "enemy_level", error);
+    ASSERT_TRUE(scene) << error;
+    scene->Register(level.world);
+    EXPECT_FALSE(level.world.LoadSceneNow("EnemyLevel", error)) << target;
+    EXPECT_NE(error.find("numberOfObjects: expected an integer from 0 to 10000"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
