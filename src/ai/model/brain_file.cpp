@@ -879,9 +879,14 @@ std::optional<Brain> LoadBrain(std::string_view text, const std::string& source,
     error = source + ": " + error;
     return std::nullopt;
   }
+  return BuildBrain(doc->root(), source, error);
+}
+
+std::optional<Brain> BuildBrain(JsonValue document, const std::string& source, std::string& error) {
+  error.clear();
   Brain brain;
   BrainReader reader(source);
-  if (!reader.Read(doc->root(), brain)) {
+  if (!reader.Read(document, brain)) {
     error = reader.error();
     return std::nullopt;
   }
