@@ -9,6 +9,7 @@
 #include "navmesh_command.h"
 #include "play_command.h"
 #include "run_command.h"
+#include "sweep_command.h"
 
 namespace HoldoutApp {
 
@@ -22,6 +23,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   AddNavmeshCommand(app, out, err, exitCode);
   AddBrainCommand(app, out, err, exitCode);
   AddAdsCommand(app, out, err, exitCode);
+  AddSweepCommand(app, out, err, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

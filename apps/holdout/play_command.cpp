@@ -25,7 +25,11 @@ constexpr double kWayIn = 900.0;
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
   std::string error;
-  if (!PlaySession(o, report, error)) {
+  Holdout::SetDataRoot(FindDataRoot(o.data));
+  Holdout::Log::SetEcho(o.log);
+  const bool played = PlaySession(o, report, error);
+  Holdout::Log::SetEcho(false);
+  if (!played) {
     err << "holdout play: " << error << "\n";
     return 2;
   }
@@ -43,9 +47,10 @@ int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
-  Holdout::SetDataRoot(FindDataRoot(o.data));
-  Holdout::Log::SetEcho(o.log);
+bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, const std::function<bool()>& stop) {
+  // Sessions on several threads share the root: only a caller on its own
+  // changes it.
+  if (const std::string root = FindDataRoot(o.data); Holdout::DataRoot() != root) Holdout::SetDataRoot(root);
   bool ok = true;
   {
     Holdout::World world;
@@ -57,7 +62,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
-    if (!SetUpPhone(world, o.seed, error) || !StartWorld(world, kFirstScene, error)) {
+    if (!SetUpPhone(world, o.seed, error, o.config, o.networks) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
       const double levelLimit = o.minutes * 60.0;
@@ -65,11 +70,18 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       limits.seconds = levelLimit + kWayIn;
       limits.fps = o.fps;
       limits.seed = o.seed;
+      limits.progress = o.progress;
+      bool interrupted = false;
       const RunStats stats = RunFrames(world, limits, [&] {
         observer.Sample();
+        if (stop && stop()) return interrupted = true;
         const Kestrivane::Autopilot* p = pilotRef.Get();
         return (p && p->finished()) || observer.levelSeconds() >= levelLimit;
       });
+      if (interrupted) {
+        error = "interrupted";
+        return false;
+      }
       report = observer.report();
       const Kestrivane::Autopilot* p = pilotRef.Get();
       report.outcome = p && p->finished() ? "died" : "time limit";
@@ -85,8 +97,23 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       }
     }
   }
-  Holdout::Log::SetEcho(false);
   return ok;
+}
+
+void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
+  command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
+  command.add_option("--fps", o.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  command.add_option("--data", o.data, "Data folder (default: ./data or the source tree's)");
+  command.add_option("--config", o.config, "Remote configuration file or http(s) URL (default: the data folder's)");
+  command.add_option("--networks", o.networks, "Simulated ad networks' profiles (default: the data folder's)");
+}
+
+nlohmann::json PlaySessionOptionsJson(const PlayOptions& o) {
+  nlohmann::json j = {{"minutes", o.minutes}, {"fps", o.fps}};
+  if (!o.data.empty()) j["data"] = o.data;
+  if (!o.config.empty()) j["config"] = o.config;
+  if (!o.networks.empty()) j["networks"] = o.networks;
+  return j;
 }
 
 void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
@@ -94,11 +121,9 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
   CLI::App* play = app.add_subcommand(
       "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
   play->add_option("--seed", opts->seed, "Seed of the world's random source");
-  play->add_option("--minutes", opts->minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
-  play->add_option("--fps", opts->fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  AddPlaySessionOptions(*play, *opts);
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
-  play->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
   play->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   play->callback([opts, &out, &err, &exitCode] { exitCode = Play(*opts, out, err); });
 }

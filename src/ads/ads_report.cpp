@@ -40,6 +40,18 @@ int WaterfallIndex(const GoogleAdMobManager* admob, AdFormat format) {
 
 }  // namespace
 
+namespace {
+// The network whose profile names the currency a format pays in.
+const AdNetworkSimulator& Simulator(PhoneServices& phone, AdNetwork network) {
+  switch (network) {
+    case AdNetwork::AdMob: return phone.admob();
+    case AdNetwork::AppLovin: return phone.applovin();
+    case AdNetwork::UnityAds: break;
+  }
+  return phone.unityAds();
+}
+}  // namespace
+
 AdsReport CollectAdsReport(Holdout::World& world) {
   AdsReport report;
   const PhoneServices* phone = world.FindSystem<PhoneServices>();
@@ -60,6 +72,8 @@ AdsReport CollectAdsReport(Holdout::World& world) {
         row.loadFailures = c.loadFailures;
         row.shows = c.opened;
         row.showFailures = c.showFailures;
+        row.revenueMicros = c.revenueMicros;
+        row.currency = Simulator(*const_cast<PhoneServices*>(phone), network).profile().format(format).currency;
       }
       if (stats) {
         row.fallbacks = stats->fallbacks(network, format);

@@ -4,6 +4,7 @@
 // game's ad code recorded, and the AdMob waterfall positions reached.
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "engine/scene/world.h"
@@ -21,6 +22,8 @@ struct AdsReportRow {
   std::uint64_t showFailures = 0;
   std::uint64_t fallbacks = 0;     // requests handed on to another network
   std::uint64_t rewards = 0;       // rewards handed to the game
+  std::int64_t revenueMicros = 0;  // paid by the network's callbacks, in micros of `currency`
+  std::string currency;            // the network profile's currency for the format
   int waterfallIndex = -1;         // AdMob list formats: the index reached; -1 elsewhere
 };
 
