@@ -190,6 +190,14 @@ TEST_F(BrokenData, WriteErrorsNameTheReasonAndShareOneExitCode) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left alone";
 }
 
+TEST_F(BrokenData, AnAdsConfigurationFileThatCannotBeReadIsAnError) {
+  const auto r = Cli({"ads", "simulate", "--config", (dir_ / "missing.json").string(), "--minutes", "0.1"});
+  EXPECT_EQ(r.code, HoldoutApp::kExitBadInput);
+  EXPECT_NE(r.err.find("holdout ads simulate: " + (dir_ / "missing.json").string() + ": cannot read"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "") << "no empty table";
+}
+
 TEST_F(BrokenData, BrainGcWritesThroughALinkToItsTarget) {
   const std::string brain = std::string(HOLDOUT_SOURCE_DATA) + "/brains/sentry.brain.json";
   std::filesystem::create_directory(dir_ / "kept");
