@@ -11,6 +11,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/storage/write_file.h"
 #include "gameplay/autopilot.h"
+#include "gameplay/object_spawner.h"
 #include "options.h"
 #include "session.h"
 
@@ -19,9 +20,11 @@ namespace HoldoutApp {
 namespace {
 
 constexpr const char* kFirstScene = "Splash";
-// [s] allowed for the splash and the menu before the level: the splash's
-// bar alone takes about 333 s of game time.
+// [s] allowed for the splash and the menu before the level; the shipped
+// splash fills its bar in a few seconds, a slower one in the data may take
+// minutes.
 constexpr double kWayIn = 900.0;
+constexpr const char* kLevelScene = "Gameplay";
 
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
@@ -59,6 +62,12 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
+    // The spawner tops the level up to its target as soon as the level is in.
+    const int listener = world.AddSceneLoadedListener([&world, enemies = o.enemies](const std::string& scene) {
+      if (enemies < 0 || scene != kLevelScene) return;
+      if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
+        spawner->numberOfObjects = enemies;
+    });
     if (!SetUpPhone(world, o.seed, error, o.config, o.networks) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
@@ -99,6 +108,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
         ok = false;
       }
     }
+    world.RemoveSceneLoadedListener(listener);
   }
   return ok;
 }
@@ -125,6 +135,8 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
       "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
   play->add_option("--seed", opts->seed, "Seed of the world's random source")->check(UnsignedInteger());
   AddPlaySessionOptions(*play, *opts);
+  play->add_option("--enemies", opts->enemies, "Target number of live enemies in the level (default: the level's)")
+      ->check(CLI::Range(0, 5000));
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
   play->add_flag("--log", opts->log, "Echo every engine log line as it is written");
