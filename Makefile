@@ -4,6 +4,8 @@ SANITIZE ?= 0
 BUILD_TYPE ?= RelWithDebInfo
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
+else ifeq ($(SANITIZE),thread)
+BUILD_DIR ?= build-tsan
 else
 BUILD_DIR ?= build
 endif
@@ -32,4 +34,4 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
 
 clean:
-	@rm -rf build build-sanitize
+	@rm -rf build build-sanitize build-tsan

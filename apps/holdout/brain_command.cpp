@@ -7,6 +7,7 @@
 
 #include "ai/model/brain_check.h"
 #include "ai/model/brain_file.h"
+#include "options.h"
 
 namespace HoldoutApp {
 
@@ -19,7 +20,7 @@ std::optional<Brain> LoadOrReport(const std::string& path, std::ostream& err, in
   auto brain = Flintmarch::AI::LoadBrainFile(path, error);
   if (!brain) {
     err << error << "\n";
-    exitCode = 2;
+    exitCode = kExitBadInput;
   }
   return brain;
 }
@@ -45,7 +46,7 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
     const auto problems = Flintmarch::AI::Validate(*b);
     for (const auto& p : problems)
       out << *validateFile << ": " << Flintmarch::AI::BrainProblemKindName(p.kind) << ": " << p.text << "\n";
-    exitCode = problems.empty() ? 0 : 1;
+    exitCode = problems.empty() ? kExitOk : kExitProblems;
   });
 
   auto inspectFile = std::make_shared<std::string>();
@@ -55,7 +56,7 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
     const auto b = LoadOrReport(*inspectFile, err, exitCode);
     if (!b) return;
     Flintmarch::AI::PrintBrainTree(*b, out);
-    exitCode = 0;
+    exitCode = kExitOk;
   });
 
   auto gcFile = std::make_shared<std::string>();
@@ -73,11 +74,11 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
     std::string error;
     if (!Flintmarch::AI::SaveBrainFile(*b, *gcOut, error)) {
       err << error << "\n";
-      exitCode = 2;
+      exitCode = kExitWriteFailed;
       return;
     }
     out << *gcOut << ": removed " << (before - ObjectCount(*b)) << " of " << before << " objects\n";
-    exitCode = 0;
+    exitCode = kExitOk;
   });
 }
 

@@ -7,8 +7,10 @@
 #include "ads_command.h"
 #include "brain_command.h"
 #include "navmesh_command.h"
+#include "options.h"
 #include "play_command.h"
 #include "run_command.h"
+#include "sweep_command.h"
 
 namespace HoldoutApp {
 
@@ -22,6 +24,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   AddNavmeshCommand(app, out, err, exitCode);
   AddBrainCommand(app, out, err, exitCode);
   AddAdsCommand(app, out, err, exitCode);
+  AddSweepCommand(app, out, err, exitCode);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -31,8 +34,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     out << e.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << e.what() << "\n";
-    return app.exit(e, out, err);
+    app.exit(e, out, err);
+    return kExitUsage;
   }
   return exitCode;
 }

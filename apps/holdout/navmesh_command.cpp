@@ -14,6 +14,7 @@
 #include "engine/render/level_picture.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
+#include "options.h"
 
 namespace HoldoutApp {
 
@@ -25,13 +26,13 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
   const std::optional<SceneFile> scene = SceneFile::Load(scenePath, error);
   if (!scene) {
     err << "holdout navmesh: " << error << "\n";
-    return 1;
+    return kExitBadInput;
   }
   World world;
   scene->Register(world);
   if (!world.LoadSceneNow(scene->name(), error)) {
     err << "holdout navmesh: " << error << "\n";
-    return 1;
+    return kExitBadInput;
   }
 
   // The scene's own surfaces were built when it finished loading; a scene
@@ -52,7 +53,7 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
   }
   if (!report.success) {
     err << "holdout navmesh: " << scenePath << ": navigation mesh build failed: " << report.error << "\n";
-    return 1;
+    return kExitBadInput;
   }
   out << "navmesh " << scene->name() << ": " << report.polygons << " polygons, " << report.vertices << " vertices, "
       << report.tiles << " tiles from " << report.triangles << " triangles, built in " << std::fixed
@@ -64,11 +65,11 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
     if (const NavMeshData* mesh = nav.current().get()) DrawNavMesh(picture, *mesh);
     if (!picture.WritePng(pngPath, error)) {
       err << "holdout navmesh: " << error << "\n";
-      return 1;
+      return kExitWriteFailed;
     }
     out << "picture " << pngPath << ": " << picture.width() << " x " << picture.height() << " pixels\n";
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace

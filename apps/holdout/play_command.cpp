@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 
@@ -10,8 +9,10 @@
 #include "engine/app/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
+#include "engine/storage/write_file.h"
 #include "gameplay/autopilot.h"
 #include "gameplay/object_spawner.h"
+#include "options.h"
 #include "session.h"
 
 namespace HoldoutApp {
@@ -28,27 +29,28 @@ constexpr const char* kLevelScene = "Gameplay";
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
   std::string error;
-  if (!PlaySession(o, report, error)) {
+  Holdout::SetDataRoot(FindDataRoot(o.data));
+  Holdout::Log::SetEcho(o.log);
+  const bool played = PlaySession(o, report, error);
+  Holdout::Log::SetEcho(false);
+  if (!played) {
     err << "holdout play: " << error << "\n";
-    return 2;
+    return report.frames > 0 ? kExitWriteFailed : kExitBadInput;
   }
   WriteReportText(report, out);
-  if (!o.report.empty()) {
-    std::ofstream file(o.report, std::ios::binary | std::ios::trunc);
-    file << ReportJson(report).dump(2) << "\n";
-    if (!file) {
-      err << "holdout play: cannot write the report " << o.report << "\n";
-      return 1;
-    }
+  if (!o.report.empty() && !Holdout::WriteFileReplacing(o.report, ReportJson(report).dump(2) + "\n", error)) {
+    err << "holdout play: cannot write the report: " << error << "\n";
+    return kExitWriteFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace
 
-bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
-  Holdout::SetDataRoot(FindDataRoot(o.data));
-  Holdout::Log::SetEcho(o.log);
+bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, const std::function<bool()>& stop) {
+  // Sessions on several threads share the root: only a caller on its own
+  // changes it.
+  if (const std::string root = FindDataRoot(o.data); Holdout::DataRoot() != root) Holdout::SetDataRoot(root);
   bool ok = true;
   {
     Holdout::World world;
@@ -66,7 +68,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
         spawner->numberOfObjects = enemies;
     });
-    if (!SetUpPhone(world, o.seed, error) || !StartWorld(world, kFirstScene, error)) {
+    if (!SetUpPhone(world, o.seed, error, o.config, o.networks) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
       const double levelLimit = o.minutes * 60.0;
@@ -74,11 +76,24 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       limits.seconds = levelLimit + kWayIn;
       limits.fps = o.fps;
       limits.seed = o.seed;
+      limits.progress = o.progress;
+      bool interrupted = false;
       const RunStats stats = RunFrames(world, limits, [&] {
         observer.Sample();
+        if (stop && stop()) return interrupted = true;
         const Kestrivane::Autopilot* p = pilotRef.Get();
         return (p && p->finished()) || observer.levelSeconds() >= levelLimit;
       });
+      if (interrupted) {
+        error = "interrupted";
+        return false;
+      }
+      // A scene the session needs that does not load ends it: no report of
+      // a session that never reached the level.
+      if (!stats.sceneError.empty()) {
+        error = stats.sceneError;
+        return false;
+      }
       report = observer.report();
       const Kestrivane::Autopilot* p = pilotRef.Get();
       report.outcome = p && p->finished() ? "died" : "time limit";
@@ -89,28 +104,41 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error) {
       report.upgradeChoices = p ? p->upgradeClicks() : 0;
       report.ads = Kestrivane::CollectAdsReport(world);
       if (!o.png.empty() && !WriteReportPng(world, report, o.png, error)) {
-        error = "cannot write the picture " + o.png + ": " + error;
+        error = "cannot write the picture: " + error;
         ok = false;
       }
     }
     world.RemoveSceneLoadedListener(listener);
   }
-  Holdout::Log::SetEcho(false);
   return ok;
+}
+
+void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
+  command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(FiniteRange(0.0, 1e5));
+  command.add_option("--fps", o.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
+  command.add_option("--data", o.data, "Data folder (default: ./data or the source tree's)");
+  command.add_option("--config", o.config, "Remote configuration file or http(s) URL (default: the data folder's)");
+  command.add_option("--networks", o.networks, "Simulated ad networks' profiles (default: the data folder's)");
+}
+
+nlohmann::json PlaySessionOptionsJson(const PlayOptions& o) {
+  nlohmann::json j = {{"minutes", o.minutes}, {"fps", o.fps}};
+  if (!o.data.empty()) j["data"] = o.data;
+  if (!o.config.empty()) j["config"] = o.config;
+  if (!o.networks.empty()) j["networks"] = o.networks;
+  return j;
 }
 
 void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
   auto opts = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
       "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
-  play->add_option("--seed", opts->seed, "Seed of the world's random source");
-  play->add_option("--minutes", opts->minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
-  play->add_option("--fps", opts->fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  play->add_option("--seed", opts->seed, "Seed of the world's random source")->check(UnsignedInteger());
+  AddPlaySessionOptions(*play, *opts);
   play->add_option("--enemies", opts->enemies, "Target number of live enemies in the level (default: the level's)")
       ->check(CLI::Range(0, 5000));
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
-  play->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
   play->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   play->callback([opts, &out, &err, &exitCode] { exitCode = Play(*opts, out, err); });
 }

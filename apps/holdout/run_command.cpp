@@ -8,6 +8,7 @@
 
 #include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
+#include "options.h"
 #include "session.h"
 
 namespace HoldoutApp {
@@ -34,10 +35,14 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
   const bool hasAds = std::filesystem::exists(Holdout::ResolveDataPath("ads/networks.json"));
   if ((hasAds && !SetUpPhone(world, o.limits.seed, error)) || !StartWorld(world, o.scene, error)) {
     err << "holdout run: " << error << "\n";
-    return 2;
+    return kExitBadInput;
   }
   const RunStats stats = RunFrames(world, o.limits);
   Holdout::Log::SetEcho(false);
+  if (!stats.sceneError.empty()) {
+    err << "holdout run: " << stats.sceneError << "\n";
+    return kExitBadInput;
+  }
 
   out << "scene        " << o.scene << "\n"
       << "frames       " << stats.frames << "\n"
@@ -52,7 +57,7 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
       << Holdout::Log::Count(Holdout::LogLevel::Warning) - warn0 << ", error "
       << Holdout::Log::Count(Holdout::LogLevel::Error) - error0 << "\n";
   if (stats.quit) out << "ended by     quit request\n";
-  return 0;
+  return kExitOk;
 }
 }  // namespace
 
@@ -60,9 +65,9 @@ void AddRunCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
   auto opts = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand("run", "Run a scene headless and report what happened");
   run->add_option("scene", opts->scene, "Scene file (or the name of a scene in the data folder)")->required();
-  run->add_option("--seconds", opts->limits.seconds, "Simulated seconds to run")->check(CLI::Range(0.0, 1e7));
-  run->add_option("--seed", opts->limits.seed, "Seed of the world's random source");
-  run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  run->add_option("--seconds", opts->limits.seconds, "Simulated seconds to run")->check(FiniteRange(0.0, 1e7));
+  run->add_option("--seed", opts->limits.seed, "Seed of the world's random source")->check(UnsignedInteger());
+  run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
   run->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
   run->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   run->callback([opts, &out, &err, &exitCode] { exitCode = Run(*opts, out, err); });

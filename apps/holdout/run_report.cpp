@@ -50,7 +50,7 @@ nlohmann::json AdsJson(const Kestrivane::AdsReport& ads) {
     j[Holdout::Services::AdNetworkName(a.network)][Holdout::Services::AdFormatName(a.format)] = {
         {"requests", a.requests},   {"loads", a.loads},         {"load_failures", a.loadFailures},
         {"shows", a.shows},         {"show_failures", a.showFailures}, {"fallbacks", a.fallbacks},
-        {"rewards", a.rewards},
+        {"rewards", a.rewards},     {"revenue_micros", a.revenueMicros}, {"currency", a.currency},
     };
   return j;
 }

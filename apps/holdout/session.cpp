@@ -23,7 +23,7 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   auto lastShown = started;
-  const bool terminal = isatty(STDERR_FILENO) != 0;
+  const bool terminal = limits.progress && isatty(STDERR_FILENO) != 0;
   const float dt = static_cast<float>(1.0 / (limits.fps > 0 ? limits.fps : 60.0));
   const long long totalFrames = static_cast<long long>(limits.seconds / dt + 0.5);
   RunStats stats;
@@ -32,6 +32,10 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
     ++stats.frames;
     if (world.application().quitRequested()) {
       stats.quit = true;
+      break;
+    }
+    if (!world.sceneLoadError().empty()) {
+      stats.sceneError = world.sceneLoadError();
       break;
     }
     if (stop && stop()) break;
@@ -48,10 +52,11 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
   return stats;
 }
 
-bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error) {
+bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error, const std::string& config,
+                const std::string& networks) {
   Kestrivane::AdPhoneSetup phone;
-  phone.config = Holdout::ResolveDataPath("ads/remote_config.json");
-  phone.networks = Holdout::ResolveDataPath("ads/networks.json");
+  phone.config = config.empty() ? Holdout::ResolveDataPath("ads/remote_config.json") : config;
+  phone.networks = networks.empty() ? Holdout::ResolveDataPath("ads/networks.json") : networks;
   phone.seed = seed;
   return Kestrivane::SetUpAdPhone(world, phone, error);
 }

@@ -18,6 +18,7 @@ struct RunLimits {
   double seconds = 60.0;  // simulated seconds
   double fps = 60.0;
   std::uint64_t seed = 1;
+  bool progress = true;  // the progress line, when standard error is a terminal
 };
 
 struct RunStats {
@@ -25,16 +26,21 @@ struct RunStats {
   double simulatedSeconds = 0.0;
   double realSeconds = 0.0;
   bool quit = false;
+  // A scene the run asked for could not be loaded (the run stopped there).
+  std::string sceneError;
 };
 
-// Steps the world at a fixed frame time until the limit, a quit request or
-// `stop` says so; shows progress on stderr when it is a terminal.
+// Steps the world at a fixed frame time until the limit, a quit request, a
+// scene that fails to load or `stop` says so; shows progress on stderr when
+// it is a terminal.
 RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop = {});
 
 // Sets up the simulated phone from the data root (network profiles, the
 // remote configuration file) for a run of `seed`, before any scene loads, so
 // the start-up's ad objects fetch and initialise as on a device.
-bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error);
+// `config` and `networks` override the data root's files when not empty.
+bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error, const std::string& config = {},
+                const std::string& networks = {});
 
 // Registers the scenes of the data root, then loads `scene` (a scene file
 // path, or the name of a registered scene). False with the reason on failure.

@@ -40,9 +40,37 @@ int WaterfallIndex(const GoogleAdMobManager* admob, AdFormat format) {
 
 }  // namespace
 
+namespace {
+// The network whose profile names the currency a format pays in.
+const AdNetworkSimulator& Simulator(PhoneServices& phone, AdNetwork network) {
+  switch (network) {
+    case AdNetwork::AdMob: return phone.admob();
+    case AdNetwork::AppLovin: return phone.applovin();
+    case AdNetwork::UnityAds: break;
+  }
+  return phone.unityAds();
+}
+
+std::string RemoteConfigOutcome(const Holdout::Services::RemoteConfigService& rc) {
+  using Holdout::Services::ConfigOrigin;
+  if (rc.fetchCount() == 0) return "not fetched";
+  const std::string keys = std::to_string(rc.appConfig().GetKeys().size()) + " keys";
+  switch (rc.appConfig().origin()) {
+    case ConfigOrigin::Remote: return "fetched (" + keys + ")";
+    case ConfigOrigin::Cached:
+      return "failed: " + rc.lastError() + "; fell back to the last good document (" + keys + ")";
+    case ConfigOrigin::Default: break;
+  }
+  if (rc.lastError().empty()) return "no answer before the session ended; none in use, all ads off";
+  return "failed: " + rc.lastError() + "; no document kept, all ads off";
+}
+
+}  // namespace
+
 AdsReport CollectAdsReport(Holdout::World& world) {
   AdsReport report;
   const PhoneServices* phone = world.FindSystem<PhoneServices>();
+  if (phone) report.remoteConfig = RemoteConfigOutcome(const_cast<PhoneServices*>(phone)->remoteConfig());
   const AdsStats* stats = world.FindSystem<AdsStats>();
   const AdsManager* facade = AdsManager::instance(world);
   const GoogleAdMobManager* admob = facade ? facade->Google_Ads_Manager.Get() : nullptr;
@@ -60,6 +88,8 @@ AdsReport CollectAdsReport(Holdout::World& world) {
         row.loadFailures = c.loadFailures;
         row.shows = c.opened;
         row.showFailures = c.showFailures;
+        row.revenueMicros = c.revenueMicros;
+        row.currency = Simulator(*const_cast<PhoneServices*>(phone), network).profile().format(format).currency;
       }
       if (stats) {
         row.fallbacks = stats->fallbacks(network, format);
@@ -74,6 +104,7 @@ AdsReport CollectAdsReport(Holdout::World& world) {
 }
 
 void PrintAdsReport(const AdsReport& report, std::ostream& out) {
+  if (!report.remoteConfig.empty()) out << "remote configuration: " << report.remoteConfig << "\n";
   out << std::left << std::setw(10) << "network" << std::setw(22) << "format" << std::right << std::setw(9)
       << "requests" << std::setw(7) << "loads" << std::setw(10) << "load-fail" << std::setw(7) << "shows"
       << std::setw(10) << "show-fail" << std::setw(11) << "fallbacks" << std::setw(9) << "rewards" << std::setw(11)

@@ -37,7 +37,7 @@ class GenericPoolManager {
   };
 
   // Parent of newly built instances; each successful CreatePool replaces it.
-  inline static Holdout::Ref<Holdout::GameObject> dedfaultParent;
+  inline static thread_local Holdout::Ref<Holdout::GameObject> dedfaultParent;
 
   static void CreatePool(Holdout::Ref<Holdout::GameObject> prefab, const std::string& scriptName, int poolSize,
                          bool preseed) {
@@ -233,7 +233,7 @@ class GenericPoolManager {
   static const std::vector<PoolEntry>& Pools() { return pools; }
 
  private:
-  inline static std::vector<PoolEntry> pools;
+  inline static thread_local std::vector<PoolEntry> pools;
   inline static const bool registered_ = PoolManagers::Add(T::StaticClass(), &CreatePool);
 
   // Every public operation mentions the registration so that using the

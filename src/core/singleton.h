@@ -48,7 +48,7 @@ class Singleton : public Holdout::Behaviour {
   void OnAttached() override { Register(static_cast<T&>(*this)); }
 
  protected:
-  inline static Holdout::Ref<T> _instance;
+  inline static thread_local Holdout::Ref<T> _instance;
 
  private:
   static T* Registered() {

@@ -2,7 +2,7 @@
 // The persistent, otherwise empty object on which singletons are created on
 // demand.
 //
-// Which world: singletons made on demand are created in the current world,
+// Which world: singletons made on demand are created in this thread's current world,
 // which is the one last given to SetWorld or the world of the last singleton
 // that registered itself, whichever happened last. A program with one world
 // never needs SetWorld; a test that makes a new world while an older one still
@@ -26,9 +26,9 @@ class SingletonManager {
  private:
   static void Watch(Holdout::World& world);
 
-  inline static Holdout::Ref<Holdout::GameObject> _gameobject;
+  inline static thread_local Holdout::Ref<Holdout::GameObject> _gameobject;
   // Never dangles: cleared when that world goes (WorldTeardownHooks).
-  inline static Holdout::World* world_ = nullptr;
+  inline static thread_local Holdout::World* world_ = nullptr;
 };
 
 }  // namespace Kestrivane

@@ -1,7 +1,9 @@
 #pragma once
-// Process-wide core state (singleton registrations, the singleton holder,
-// static object pools) keeps handles into worlds, and tests make and drop many
-// worlds. Each holder of such state subscribes here once per world it points
+// Core state reached through static calls (singleton registrations, the
+// singleton holder, static object pools) keeps handles into worlds, and tests
+// make and drop many worlds. That state is per thread: a world lives and steps
+// on one thread, so sessions run on several threads side by side never share
+// it. Each holder of such state subscribes here once per world it points
 // into. From the moment the world's teardown starts nothing new may be built
 // in it; when the world is finally gone its resets drop every handle into it,
 // so no static ever outlives the world it points into.

@@ -16,7 +16,7 @@ class ObjectSpawner : public Holdout::Behaviour {
  public:
   // The spawner of the current level: the last one to wake. Reads null once
   // that spawner (or its world) is gone.
-  inline static Holdout::Ref<ObjectSpawner> instance;
+  inline static thread_local Holdout::Ref<ObjectSpawner> instance;
 
   // The enemy template: carries EnemyController and EnemyHealthCustom and is
   // stored inactive, so that building the pool counts no enemy.

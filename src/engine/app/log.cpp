@@ -19,8 +19,11 @@ struct LogState {
   std::shared_ptr<spdlog::logger> logger;
 };
 
+// Each thread has its own log: a world runs on one thread, so sessions
+// stepped on several threads side by side never see one another's lines,
+// counts or listeners.
 LogState& State() {
-  static LogState state;
+  thread_local LogState state;
   return state;
 }
 
@@ -41,9 +44,10 @@ class ListenerSink final : public spdlog::sinks::base_sink<spdlog::details::null
   void flush_() override {}
 };
 
-std::shared_ptr<spdlog::sinks::stderr_sink_st> EchoSink() {
+// The echo is the one thing the threads share: standard error, behind a lock.
+std::shared_ptr<spdlog::sinks::stderr_sink_mt> EchoSink() {
   static auto sink = [] {
-    auto s = std::make_shared<spdlog::sinks::stderr_sink_st>();
+    auto s = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     s->set_pattern("[%l] %v");
     s->set_level(spdlog::level::off);
     return s;

@@ -31,14 +31,14 @@ void Write(LogLevel level, std::string_view text);
 // input cannot forge log lines.
 std::string Printable(std::string_view text);
 
-// Per-level totals since the process started (for run reports).
+// Per-level totals of this thread since it started (for run reports).
 std::size_t Count(LogLevel level);
 
 // Echo every line to standard error as "[level] text" (the --log switch).
 void SetEcho(bool on);
 
 using Listener = std::function<void(const LogLine&)>;
-// Listeners see every line as it is written; the returned id removes it.
+// Listeners see every line this thread writes; the returned id removes it.
 int AddListener(Listener listener);
 void RemoveListener(int id);
 }  // namespace Log

@@ -93,7 +93,7 @@ class ArgumentContext final : public ReadContext {
 }  // namespace
 
 ReadContext& ArgumentReadContext() {
-  static ArgumentContext ctx;
+  thread_local ArgumentContext ctx;
   ctx.path = "argument";
   return ctx;
 }
