@@ -35,7 +35,8 @@ bench: build
 
 # Every libFuzzer target, built with clang, FUZZ_SECONDS each (default one minute).
 FUZZ_SECONDS ?= 60
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	@scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
