@@ -47,12 +47,14 @@ void OverlapSphereFinder::Start() {
 }
 
 Holdout::Routine OverlapSphereFinder::SpawnOverlappingSpheres() {
-  for (int k = 0; k < currentUpgradeLevel; ++k) {
-    ThrowAtClosestEnemy();
-    co_await Holdout::WaitForSeconds{kThrowInterval};
+  // One volley per round, for as long as the routine runs.
+  for (;;) {
+    for (int k = 0; k < currentUpgradeLevel; ++k) {
+      ThrowAtClosestEnemy();
+      co_await Holdout::WaitForSeconds{kThrowInterval};
+    }
+    co_await Holdout::WaitForSeconds{timeBetweenNextAttack};
   }
-  co_await Holdout::WaitForSeconds{timeBetweenNextAttack};
-  StartRoutine(SpawnOverlappingSpheres());
 }
 
 void OverlapSphereFinder::ThrowAtClosestEnemy() {
