@@ -1,6 +1,8 @@
 #include "ai/model/brain_file.h"
 
+#include "engine/storage/json_document.h"
 #include "engine/storage/read_file.h"
+#include "engine/storage/write_file.h"
 
 #include <array>
 #include <cmath>
@@ -10,12 +12,14 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "ai/model/json_document.h"
 #include "ai/model/json_writer.h"
 
 namespace Flintmarch::AI {
 
 namespace {
+
+using Holdout::JsonDocument;
+using Holdout::JsonValue;
 
 // --------------------------------------------------------------------------
 // Writing
@@ -360,10 +364,11 @@ class BrainReader {
       if (!layers.is_null()) {
         if (!layers.is_array()) return Fail("expected an array of layers");
         b.Layers.reserve(layers.size());
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-          Scope e(*this, i);
+        std::size_t i = 0;
+        for (const JsonValue layer : layers.elements()) {
+          Scope e(*this, i++);
           b.Layers.emplace_back();
-          if (!ReadLayer(layers[i], b.Layers.back())) return false;
+          if (!ReadLayer(layer, b.Layers.back())) return false;
         }
       }
     }
@@ -408,18 +413,22 @@ class BrainReader {
   // for (a misspelt field) is reported.
   class Obj {
    public:
-    explicit Obj(JsonValue j) : j_(j), n_(j.size()) {}
+    explicit Obj(JsonValue j) : members_(j.members()), n_(j.size()), cursor_(members_.begin()) {}
+
     // Fields are usually asked for in the order they are stored, so the
-    // search starts just after the last key found.
+    // search goes on from just after the last key found, round to the start.
     JsonValue Get(const char* key) {
       if (asked_ < asked_keys_.size()) asked_keys_[asked_++] = key;
       const std::string_view k(key);
+      auto it = cursor_;
       for (std::size_t step = 0; step < n_; ++step) {
-        const std::size_t i = (cursor_ + step) % n_;
-        if (j_.key(i) == k) {
-          cursor_ = i + 1;
+        if (!(it != members_.end())) it = members_.begin();
+        const Holdout::JsonMember m = *it;
+        ++it;
+        if (m.key == k) {
+          cursor_ = it;
           ++found_;
-          return j_.value(i);
+          return m.value;
         }
       }
       return {};
@@ -427,18 +436,18 @@ class BrainReader {
     bool AllKnown() const { return found_ == n_; }
     // The first key that was not asked for.
     std::string Unknown() const {
-      for (std::size_t i = 0; i < n_; ++i) {
+      for (const Holdout::JsonMember m : members_) {
         bool known = false;
-        for (std::size_t a = 0; a < asked_ && !known; ++a) known = j_.key(i) == asked_keys_[a];
-        if (!known) return std::string(j_.key(i));
+        for (std::size_t a = 0; a < asked_ && !known; ++a) known = m.key == asked_keys_[a];
+        if (!known) return std::string(m.key);
       }
       return {};
     }
 
    private:
-    JsonValue j_;
+    Holdout::JsonMembers members_;
     std::size_t n_;
-    std::size_t cursor_ = 0;
+    Holdout::JsonMembers::iterator cursor_;
     std::array<const char*, 48> asked_keys_;
     std::size_t asked_ = 0;
     std::size_t found_ = 0;
@@ -511,6 +520,10 @@ class BrainReader {
   bool Read(JsonValue j, E& out) {
     std::int32_t n = 0;
     if (!Read(j, n)) return false;
+    // A value the enumeration has no name for would be carried along and
+    // misread later; only named values load.
+    if (EnumText(static_cast<E>(n)) == std::to_string(n))
+      return Fail("expected one of the enumeration's values (" + std::to_string(n) + " names nothing)");
     out = static_cast<E>(n);
     return true;
   }
@@ -522,9 +535,10 @@ class BrainReader {
   }
   bool Floats(JsonValue j, float* out, std::size_t n, const char* expected) {
     if (!j.is_array() || j.size() != n) return Fail(expected);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    for (const JsonValue e : j.elements()) {
       Scope s(*this, i);
-      if (!Read(j[i], out[i])) return false;
+      if (!Read(e, out[i++])) return false;
     }
     return true;
   }
@@ -581,9 +595,10 @@ class BrainReader {
     if (j.is_null()) return true;
     if (!j.is_array()) return Fail("expected an array");
     out.resize(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    std::size_t i = 0;
+    for (const JsonValue e : j.elements()) {
       Scope s(*this, i);
-      if (!Read(j[i], out[i])) return false;
+      if (!Read(e, out[i++])) return false;
     }
     return true;
   }
@@ -722,12 +737,14 @@ class BrainReader {
     if (nk != nv)
       return Fail("expected \"keys\" and \"values\" of equal length (" + std::to_string(nk) + " and " +
                   std::to_string(nv) + ")");
-    for (std::size_t i = 0; i < nk; ++i) {
+    auto keyAt = keys.elements().begin();
+    auto valueAt = values.elements().begin();
+    for (std::size_t i = 0; i < nk; ++i, ++keyAt, ++valueAt) {
       std::int32_t key = 0;
       {
         Scope k(*this, "keys");
         Scope e(*this, i);
-        if (!Read(keys[i], key)) return false;
+        if (!Read(*keyAt, key)) return false;
         if (key <= 0) return Fail("expected a positive identifier");
         if (key > maxId_)
           return Fail("identifier " + std::to_string(key) + " was never handed out (_id is " + std::to_string(maxId_) + ")");
@@ -735,7 +752,7 @@ class BrainReader {
       }
       Scope v(*this, "values");
       Scope e(*this, i);
-      if (!readValue(values[i], map[key])) return false;
+      if (!readValue(*valueAt, map[key])) return false;
     }
     return true;
   }
@@ -816,33 +833,7 @@ std::string SaveBrain(const Brain& brain, int indent) {
 }
 
 bool SaveBrainFile(const Brain& brain, const std::string& path, std::string& error, int indent) {
-  const std::string text = SaveBrain(brain, indent);
-  const std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = path + ": cannot write";
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      error = path + ": cannot write";
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = path + ": cannot replace (" + ec.message() + ")";
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return Holdout::WriteFileReplacing(path, SaveBrain(brain, indent), error);
 }
 
 std::optional<Brain> LoadBrain(std::string_view text, const std::string& source, std::string& error) {
@@ -856,9 +847,14 @@ std::optional<Brain> LoadBrain(std::string_view text, const std::string& source,
     error = source + ": " + error;
     return std::nullopt;
   }
+  return BuildBrain(doc->root(), source, error);
+}
+
+std::optional<Brain> BuildBrain(JsonValue document, const std::string& source, std::string& error) {
+  error.clear();
   Brain brain;
   BrainReader reader(source);
-  if (!reader.Read(doc->root(), brain)) {
+  if (!reader.Read(document, brain)) {
     error = reader.error();
     return std::nullopt;
   }
