@@ -40,9 +40,11 @@ bench: build
 soak: build
 	@$(BUILD_DIR)/bench/bench_soak --benchmark_counters_tabular=true
 
-# Every fuzz target, built with clang in build-fuzz, for FUZZ_SECONDS each.
+# Every libFuzzer target, built with clang in build-fuzz, FUZZ_SECONDS each
+# (default one minute).
 FUZZ_SECONDS ?= 60
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
 clean:

@@ -18,6 +18,7 @@ struct PlayOptions {
   std::uint64_t seed = 1;
   double minutes = 3.0;  // [min] of simulated play in the level
   double fps = 60.0;
+  int enemies = -1;  // the level's target number of live enemies; -1 keeps the level's own
   std::string png;
   std::string report;
   std::string replay;  // the viewer page of the session
@@ -37,7 +38,8 @@ nlohmann::json PlaySessionOptionsJson(const PlayOptions& options);
 // Plays one session headless, from the splash through the main menu into the
 // level, driven by the autopilot, until the level-failed screen or
 // `minutes` of play in the level. False with the reason when the session
-// cannot start. `stop`, when given, is asked after every frame and abandons
+// cannot start or a scene it needs does not load (the report is then left
+// empty), or when the picture cannot be written (the report is filled). `stop`, when given, is asked after every frame and abandons
 // the session (false, "interrupted") when it says so. The data root must
 // already be set when sessions run on several threads.
 bool PlaySession(const PlayOptions& options, RunReport& report, std::string& error,

@@ -256,6 +256,7 @@ GameObject& World::Instantiate(const GameObject& original, Vector3 position, Qua
     copy = &CloneTree(original, nullptr, map);
     copy->transform_->SetPositionAndRotation(position, rotation);
     copy->transform_->localScale_ = original.transform().localScale_;
+    copy->transform_->Moved();
   }
   Activate(*copy);
   return *copy;
@@ -270,6 +271,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent, bo
     if (worldPositionStays) {
       copy->transform_->SetPositionAndRotation(original.transform().position(), original.transform().rotation());
       copy->transform_->localScale_ = original.transform().lossyScale();
+      copy->transform_->Moved();
     }
     if (parent) copy->transform_->SetParent(parent, worldPositionStays);
   }
@@ -296,6 +298,7 @@ GameObject& World::CloneTree(const GameObject& src, Transform* parent,
         go.transform_->parent_ = p;
         p->children_.push_back(go.transform_);
       }
+      go.transform_->Moved();
       map.emplace_back(&s, &go);
       map.emplace_back(s.transform_, go.transform_);
       for (const auto& c : s.components_) {
@@ -401,6 +404,7 @@ void World::DestroyNow(GameObject& root) {
   CollectTree(root, tree);
   if (Transform* parent = root.transform_->parent_) std::erase(parent->children_, root.transform_);
   root.transform_->parent_ = nullptr;
+  root.transform_->Moved();
   for (GameObject* go : tree) {
     for (auto& c : go->components_) Unregister(*c);
     Unregister(*go);
@@ -635,7 +639,8 @@ bool World::HasScene(std::string_view name) const { return scenes_.count(std::st
 
 void World::LoadScene(std::string name) {
   if (!HasScene(name)) {
-    Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
+    sceneLoadError_ = "Scene '" + name + "' couldn't be loaded because it is not registered";
+    Log::Error(sceneLoadError_);
     return;
   }
   pendingScene_ = std::move(name);
@@ -654,6 +659,7 @@ void World::DoLoadScene(const std::string& name, std::string& error) {
   const auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     error = "Scene '" + name + "' couldn't be loaded because it is not registered";
+    sceneLoadError_ = error;
     return;
   }
   DestroyRoots(true);
@@ -670,6 +676,7 @@ void World::DoLoadScene(const std::string& name, std::string& error) {
     for (std::size_t i = before; i < objects_.size(); ++i)
       if (objects_[i] && !objects_[i]->transform_->parent()) DestroyNow(*objects_[i]);
     if (error.empty()) error = "Scene '" + name + "' failed to build";
+    sceneLoadError_ = error;
     return;
   }
   std::vector<ObjectRef> created;
