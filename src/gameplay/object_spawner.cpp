@@ -10,7 +10,6 @@
 
 namespace Kestrivane {
 
-using Holdout::GameObject;
 using Holdout::Quaternion;
 using Holdout::Vector3;
 
@@ -44,12 +43,6 @@ void ObjectSpawner::Awake() {
 }
 
 void ObjectSpawner::OnEnable() {
-  // Enemies touching enemies do nothing, and the crowd steering keeps them
-  // apart only loosely: a thousand pressing in on the player stack up, and
-  // their pairs grow with the square of the crowd (hundreds of thousands of
-  // contacts, hundreds of megabytes and most of each frame's time).
-  if (GameObject* tpl = objectToSpawn.Get())
-    Holdout::Physics::IgnoreLayerCollision(world(), tpl->layer(), tpl->layer());
   GenericPoolManager<PickableGreenDiamond>::ClearAllPools();
   GenericPoolManager<PickableRedDiamond>::ClearAllPools();
   GenericPoolManager<EnemyController>::ClearAllPools();
