@@ -11,7 +11,7 @@ BUILD_DIR ?= build
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build run test bench fuzz clean
+.PHONY: all bootstrap configure build run test bench soak fuzz clean
 
 all: build
 
@@ -30,14 +30,22 @@ run: build
 test: build
 	@cd $(BUILD_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
+# The soak (an hour of game time) has its own target.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ "$${b##*/}" = bench_soak ] && continue; \
+	  echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
 
-# Every libFuzzer target, built with clang, FUZZ_SECONDS each (default one minute).
+# An hour of game time with 10 and with 1,000 enemies; resident memory at the
+# start, middle and end of the hour (HOLDOUT_SOAK_MINUTES shortens it).
+soak: build
+	@$(BUILD_DIR)/bench/bench_soak --benchmark_counters_tabular=true
+
+# Every libFuzzer target, built with clang in build-fuzz, FUZZ_SECONDS each
+# (default one minute).
 FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/bootstrap fuzz
-	@scripts/fuzz $(FUZZ_SECONDS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
 clean:
-	@rm -rf build build-sanitize build-fuzz build-tsan
+	@rm -rf build build-sanitize build-tsan build-fuzz

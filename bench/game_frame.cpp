@@ -5,52 +5,28 @@
 // enemies and the speed-up over real time (simulated seconds per real second).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "core/generic_pool_manager.h"
-#include "engine/app/log.h"
 #include "engine/nav/nav_mesh_system.h"
-#include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "gameplay/autopilot.h"
-#include "gameplay/enemy_controller.h"
 #include "gameplay/object_spawner.h"
+#include "level_setup.h"
 #include "toolkit/character_health.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string DataFolder() {
-  if (const char* env = std::getenv("HOLDOUT_DATA"); env && *env) return env;
-  if (std::filesystem::is_directory("data/scenes")) return "data";
-  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "data").string();
-}
-
-bool LoadScenes(Holdout::World& world, std::string& error) {
-  Holdout::SetDataRoot(DataFolder());
-  Holdout::RegisterSceneFolder(world, Holdout::DataRoot() + "/scenes", error);
-  return error.empty();
-}
-
-int LiveEnemies() {
-  int n = 0;
-  for (const auto& entry : Kestrivane::GenericPoolManager<Kestrivane::EnemyController>::Pools())
-    for (const auto& e : entry.instances)
-      if (e && e->gameObject().activeSelf()) ++n;
-  return n;
-}
+using bench_support::LiveEnemies;
+using bench_support::LoadLevel;
+using bench_support::LoadScenes;
 
 // The level with `enemies` chasing the soldier, six seconds in; false with
 // the reason in `error` when it cannot load.
 bool StartLevel(Holdout::World& world, int enemies, std::string& error) {
   world.random().InitState(1);
-  // The menu brings the UI manager that the level's panels register with.
-  if (!LoadScenes(world, error) || !world.LoadSceneNow("MainMenu", error) || !world.LoadSceneNow("Gameplay", error))
-    return false;
+  if (!LoadLevel(world, error)) return false;
   Kestrivane::ObjectSpawner::instance.Get()->numberOfObjects = enemies;
   world.FindWithTag("Player")->GetComponent<Flintmarch::CharacterHealth>()->DamageMultiplier = 0.0f;
   // Pools built, enemies placed, agents switched on and the pack on its way.

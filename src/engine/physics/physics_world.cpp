@@ -1211,6 +1211,8 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->live; }
 
+std::size_t PhysicsWorld::contactCount() const { return impl_->contacts.size(); }
+
 void PhysicsWorld::Add(Collider& collider) { impl_->Add(collider); }
 void PhysicsWorld::Remove(Collider& collider) { impl_->Remove(collider); }
 

@@ -73,6 +73,8 @@ class PhysicsWorld final : public WorldSystem {
                     QueryTriggerInteraction triggers);
 
   std::size_t colliderCount() const;
+  // Pairs of colliders that touched at the last fixed step.
+  std::size_t contactCount() const;
 
   // --- used by the colliders and the character mover ------------------------
   void Add(Collider& collider);

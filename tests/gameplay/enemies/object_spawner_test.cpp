@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/generic_pool_manager.h"
+#include "engine/physics/physics_world.h"
 #include "gameplay/enemies/gameplay_test_world.h"
 
 namespace Kestrivane {
@@ -161,6 +162,29 @@ TEST_F(ObjectSpawnerTest, InstanceReadsNullOnceTheSpawnerIsGone) {
   world.Destroy(&spawner.gameObject());
   Frames(1);
   EXPECT_EQ(ObjectSpawner::instance.Get(), nullptr);
+}
+
+TEST_F(ObjectSpawnerTest, APackStackedOnThePlayerTouchesHimAndTheGroundButNotItself) {
+  // The player stands in the middle of the pack, as he does once a large
+  // crowd has caught up with him: contacts must grow with the pack, not with
+  // its square.
+  constexpr int kPack = 40;
+  ObjectSpawner& spawner = Spawner({0, 1, 0}, kPack, 12, enemy, green, red);
+  Seconds(2.1f);
+  ASSERT_EQ(spawner.currentObjects, kPack);
+  Flintmarch::CharacterHealth* player = world.FindWithTag("Player")->GetComponent<Flintmarch::CharacterHealth>();
+  player->DamageMultiplier = 0.0f;
+  player->transform().SetPosition({0, 0, 0});
+  for (EnemyController* e : Active()) e->transform().SetPosition({0.5f, 0, 0});
+
+  const Holdout::PhysicsWorld& physics = world.System<Holdout::PhysicsWorld>();
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    Seconds(1.0f);
+    EXPECT_GE(physics.contactCount(), static_cast<std::size_t>(kPack)) << "every enemy still reaches the player";
+    EXPECT_LE(physics.contactCount(), static_cast<std::size_t>(2 * kPack + 1))
+        << "each enemy with the player and the ground, the player with the ground; no more";
+    EXPECT_TRUE(player->IsTakingDamage);
+  }
 }
 
 }  // namespace
