@@ -147,6 +147,67 @@ void SummarisePlay(const SweepResults& results, Summary& s) {
                               })));
 }
 
+// A skirmish's teams, by index, from its report.
+const nlohmann::json* Team(const nlohmann::json& report, std::size_t index) {
+  const auto teams = report.find("teams");
+  if (teams == report.end() || !teams->is_array() || teams->size() <= index || !(*teams)[index].is_object())
+    return nullptr;
+  return &(*teams)[index];
+}
+
+std::string TeamLabel(const nlohmann::json& team) {
+  return team.value("name", std::string("team")) + " (" + team.value("brain", std::string("?")) + ")";
+}
+
+void SummariseSkirmish(const SweepResults& results, Summary& s) {
+  const std::size_t n = results.bySeed.size();
+  // Wins per team and per brain; a brain that played both sides counts each
+  // side it played.
+  std::map<std::string, std::size_t> teamWins, brainWins, brainGames;
+  std::set<std::string> teams;
+  std::size_t undecided = 0;
+  for (const auto& [seed, record] : results.bySeed) {
+    const nlohmann::json& r = record.report;
+    const auto winner = r.find("winner");
+    const int w = winner != r.end() && winner->is_number_integer() ? winner->get<int>() : -1;
+    if (w < 0) ++undecided;
+    for (std::size_t t = 0; t < 2; ++t) {
+      const nlohmann::json* team = Team(r, t);
+      if (!team) continue;
+      teams.insert(TeamLabel(*team));
+      const std::string brain = team->value("brain", std::string("?"));
+      ++brainGames[brain];
+      if (static_cast<int>(t) == w) {
+        ++teamWins[TeamLabel(*team)];
+        ++brainWins[brain];
+      }
+    }
+  }
+  for (const std::string& t : teams) s.rows.push_back(Rate("win: " + t, teamWins[t], n));
+  if (brainGames.size() > 1)
+    for (const auto& [brain, games] : brainGames) s.rows.push_back(Rate("win per game: " + brain, brainWins[brain], games));
+  s.rows.push_back(Rate("outcome: undecided", undecided, n));
+  s.rows.push_back(Quantity("match minutes", Each(results, [](const nlohmann::json& r) {
+                              return Number(r, "simulated_seconds") / 60.0;
+                            })));
+  for (std::size_t t = 0; t < 2; ++t) {
+    const std::string name = t == 0 ? "team one" : "team two";
+    const auto figure = [&](const char* key) {
+      return Each(results, [t, key](const nlohmann::json& r) {
+        const nlohmann::json* team = Team(r, t);
+        return team ? Number(*team, key) : 0.0;
+      });
+    };
+    s.rows.push_back(Quantity(name + ": kills", figure("kills")));
+    s.rows.push_back(Quantity(name + ": covers taken", figure("covers_taken")));
+    s.rows.push_back(Quantity(name + ": share of time in cover", Each(results, [t](const nlohmann::json& r) {
+                                const nlohmann::json* team = Team(r, t);
+                                const double alive = team ? Number(*team, "seconds_alive") : 0.0;
+                                return alive > 0.0 ? Number(*team, "seconds_in_cover") / alive : 0.0;
+                              })));
+  }
+}
+
 // Two decimals, or four for small figures (revenue per session in dollars).
 std::string Fixed(double v, int decimals) {
   if (v != 0.0 && std::abs(v) < 0.1) decimals = 4;
@@ -262,7 +323,10 @@ Summary Summarise(const SweepResults& results) {
   Summary s;
   s.sessions = results.bySeed.size();
   s.kind = results.bySeed.empty() ? "play" : results.bySeed.begin()->second.kind;
-  SummarisePlay(results, s);
+  if (s.kind == "skirmish")
+    SummariseSkirmish(results, s);
+  else
+    SummarisePlay(results, s);
   return s;
 }
 

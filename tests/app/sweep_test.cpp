@@ -225,6 +225,42 @@ TEST_F(Sweep, TheSummaryGivesRatesWithWilsonIntervalsAndQuantiles) {
   for (const auto& row : cmp["figures"]) EXPECT_DOUBLE_EQ(row["difference"].get<double>(), 0.0) << row["name"];
 }
 
+TEST_F(Sweep, TheSkirmishSummaryGivesWinRatesPerTeamAndBrainAndCoverUse) {
+  const std::string path = File("skirmish.jsonl");
+  {
+    std::ofstream f(path);
+    const int winners[] = {0, 0, 1, -1};
+    for (int i = 0; i < 4; ++i) {
+      const nlohmann::json blue = {{"name", "Blue"}, {"brain", "soldier.brain.json"}, {"kills", 2 * i},
+                                   {"covers_taken", 3}, {"seconds_in_cover", 30.0}, {"seconds_alive", 120.0}};
+      const nlohmann::json red = {{"name", "Red"}, {"brain", "rusher.brain.json"}, {"kills", 1},
+                                  {"covers_taken", 0}, {"seconds_in_cover", 0.0}, {"seconds_alive", 60.0}};
+      const nlohmann::json report = {{"winner", winners[i]}, {"simulated_seconds", 60.0 * (i + 1)},
+                                     {"teams", {blue, red}}};
+      f << nlohmann::json{{"format", "holdout.sweep/1"}, {"kind", "skirmish"}, {"seed", i + 1}, {"report", report}}
+               .dump()
+        << "\n";
+    }
+  }
+  SweepResults r;
+  HoldoutApp::ReadSweepFile(path, r);
+  const HoldoutApp::Summary s = HoldoutApp::Summarise(r);
+  EXPECT_EQ(s.kind, "skirmish");
+  struct Want {
+    const char* figure;
+    double value;
+  };
+  for (const Want& w : {Want{"win: Blue (soldier.brain.json)", 0.5}, Want{"win: Red (rusher.brain.json)", 0.25},
+                        Want{"win per game: rusher.brain.json", 0.25}, Want{"outcome: undecided", 0.25},
+                        Want{"match minutes", 2.5}, Want{"team one: kills", 3.0},
+                        Want{"team one: share of time in cover", 0.25}, Want{"team two: covers taken", 0.0}}) {
+    const HoldoutApp::SummaryRow* row = s.Find(w.figure);
+    ASSERT_TRUE(row) << w.figure;
+    EXPECT_DOUBLE_EQ(row->value, w.value) << w.figure;
+  }
+  EXPECT_NEAR(s.Find("win: Blue (soldier.brain.json)")->low, 0.1500, 1e-4);
+}
+
 struct CliResult {
   int code;
   std::string out, err;
