@@ -169,6 +169,26 @@ TEST(CoverRegistration, TheRecordFollowsTheBodyAndADestroyedUserReadsAsNone) {
   EXPECT_EQ(UsersOf(cover), (UserList{{"<none>", kStart + Vector3{0.5f, 0, 0}}}));
 }
 
+TEST(CoverRegistration, ADriftingBodyLooksAgainOnlyAfterAMetre) {
+  // Steered without a path (no move target), the body drifts toward a cover
+  // whose near edge lies 1.2 from its start: from 0.7 on it is within the
+  // 0.5 search, but the body looks only once it is a metre from where it last looked.
+  struct Case {
+    float drift;
+    bool found;
+  };
+  for (const Case c : {Case{0.8f, false}, Case{0.99f, false}, Case{1.01f, true}}) {
+    Level level;
+    Cover& cover = level.AddCover(kStart + Vector3{1.45f, 0, 0}, {0.5f, 1, 2});
+    Actor& actor = level.AddActor(kStart);
+    level.Frame();
+    ASSERT_EQ(actor.RegisteredCover(), nullptr);
+    level.Place(actor, kStart + Vector3{c.drift, 0, 0});
+    level.Frame();
+    EXPECT_EQ(actor.RegisteredCover(), c.found ? &cover : nullptr) << c.drift;
+  }
+}
+
 TEST(ActorRegistry, RegistersOnceByObjectAndForgetsDisabledActors) {
   Level level;
   Actor& a = level.AddActor({1, 0, 0}, 0, true, "a");
