@@ -113,7 +113,7 @@ void CharacterMotor::FindParts() {
 void CharacterMotor::Awake() {
   FindParts();
   bodyLookTarget_ = transform().position() + transform().forward();
-  currentHeight_ = Heights.StandingHeight;
+  currentHeight_ = -1.0f;  // Start sizes the capsule and tells the listeners
 }
 
 void CharacterMotor::Start() {
@@ -191,7 +191,8 @@ void CharacterMotor::InputMovement(const AI::CharacterMovement& movement) {
 }
 
 void CharacterMotor::InputRoll(float angle) {
-  if (IsRolling() || !std::isfinite(angle)) return;
+  // A throw or a strike runs to its end before the body can roll.
+  if (Busy() || !std::isfinite(angle)) return;
   rollLeft_ = Timings.RollDuration;
   rollDirection_ = AI::Util::HorizontalVector(angle);
 }
@@ -486,6 +487,8 @@ void CharacterMotor::UpdateStance() {
 
 void CharacterMotor::TellHeights(bool standing) {
   const float height = crouching_ ? Heights.CrouchHeight : Heights.StandingHeight;
+  // Listeners hear the current height when it changes (and everything at start).
+  if (!standing && height == currentHeight_) return;
   if (Holdout::CharacterController* cc = controller_.Get(); cc && height != currentHeight_) {
     cc->SetHeight(height);
     cc->SetCenter({0.0f, height * 0.5f, 0.0f});

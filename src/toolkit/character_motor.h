@@ -10,8 +10,9 @@
 // throw, a strike, a custom action) run to their end once started.
 //
 // The body keeps out of other bodies' way (CharacterMotorSystem), tells the
-// height listeners on its object (the actor) its standing and current heights,
-// and raises a death alert when its actor dies.
+// height listeners on its object (the actor) its standing height at start and
+// its current height whenever it changes (the capsule's height follows), and
+// raises a death alert when its actor dies.
 #include <array>
 #include <span>
 #include <string>

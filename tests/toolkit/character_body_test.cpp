@@ -143,6 +143,32 @@ TEST_F(SkirmishBody, TakingCoverInTheOpenFindsNone) {
   EXPECT_FALSE(s.motor->IsCrouching());
 }
 
+TEST_F(SkirmishBody, TheLevelsZonesShortenAndLengthenSight) {
+  struct Case {
+    const char* name;
+    Vector3 at;
+    bool crouch, alerted;
+    float expected;  // [m] of a base view distance of 40
+  };
+  const Case cases[] = {
+      {"open ground", {-30, 0, 0}, false, false, 40},
+      {"dark ruin", {-2, 0, 2}, false, false, 8},
+      {"dark ruin, alerted", {-2, 0, 2}, false, true, 14},
+      {"under the lamp", {3.5f, 0, -3.5f}, false, false, 40},
+      {"grass, standing", {-10, 0, -30}, false, false, 40},
+      {"grass, crouching", {-10, 0, -30}, true, false, 10},
+      {"grass, crouching, alerted", {-10, 0, -30}, true, true, 20},
+  };
+  for (const Case& c : cases) {
+    Soldier s = Spawn(c.at, 0);
+    Frames(2);
+    if (c.crouch) s.actor->InputCrouch();
+    Frames(1);
+    EXPECT_FLOAT_EQ(s.actor->GetViewDistance(40.0f, c.alerted), c.expected) << c.name;
+    world.DestroyImmediate(s.object);
+  }
+}
+
 // --- fighting in a bare yard ----------------------------------------------
 
 class YardBody : public BodyWorld {
@@ -354,6 +380,62 @@ TEST_F(YardBody, CrouchingAndRollingLowerTheReportedHeight) {
   EXPECT_FALSE(s.actor->IsRolling());
   EXPECT_GT(s.position().x, 2.5f) << "rolled toward +x";
   EXPECT_NEAR(s.position().z, 0.0f, 0.1f);
+}
+
+TEST_F(YardBody, SteersDirectlyAtTheAskedShareOfItsRunningSpeed) {
+  struct Case {
+    Vector3 direction;
+    float magnitude;
+    Vector3 expected;  // [m] after one second
+  };
+  const Case cases[] = {
+      {{1, 0, 0}, 1.0f, {4, 0, 0}},
+      {{0, 0, -2}, 0.5f, {0, 0, -4}},  // a longer direction moves faster: the value is direction × magnitude
+      {{0, 5, 0}, 1.0f, {0, 0, 0}},    // straight up is no way to walk
+  };
+  for (const Case& c : cases) {
+    Soldier s = Spawn({0, 0, -10}, 0);
+    Frames(2);
+    const Vector3 from = s.position();
+    for (int i = 0; i < 64; ++i) {
+      s.actor->InputMovement({c.direction, c.magnitude, 0.0f, false});
+      world.Step(kFrame);
+    }
+    const Vector3 moved = s.position() - from;
+    // The body gets up to speed in a sixth of a second.
+    EXPECT_NEAR(moved.x, c.expected.x, 0.4f) << c.direction.x << " " << c.magnitude;
+    EXPECT_NEAR(moved.z, c.expected.z, 0.4f) << c.direction.z << " " << c.magnitude;
+    if (c.expected != Vector3::zero()) {
+      EXPECT_GT(Vector3::Dot(s.actor->MoveDirection(), c.expected.normalized()), 0.99f);
+    }
+    world.DestroyImmediate(s.object);
+  }
+}
+
+TEST_F(YardBody, TimedActionsLastTheirDurationAndHoldOffOtherActions) {
+  Soldier s = Spawn({0, 0, 0}, 0);
+  Soldier enemy = Spawn({0, 0, 10}, 1, 180);
+  Frames(2);
+  s.actor->InputCustomAction("Wave");
+  s.actor->InputCustomAction("Salute");  // one at a time
+  Frames(1);
+  EXPECT_TRUE(s.actor->IsPerformingCustomAction());
+  EXPECT_EQ(s.motor->CustomActionName(), "Wave");
+  Frames(static_cast<int>(s.motor->Timings.CustomActionDuration / kFrame) + 1);
+  EXPECT_FALSE(s.actor->IsPerformingCustomAction());
+
+  // While a grenade is being thrown the body neither fires nor starts a roll.
+  s.actor->InputThrowGrenade(enemy.position());
+  Frames(1);
+  ASSERT_TRUE(s.actor->IsThrowing());
+  for (int i = 0; i < 10; ++i) {
+    s.actor->InputAim(enemy.position() + Vector3(0, 1.2f, 0));
+    s.actor->InputFireAvoidFriendly();
+    s.actor->InputRoll(90.0f);
+    world.Step(kFrame);
+    EXPECT_FALSE(s.actor->IsRolling());
+  }
+  EXPECT_EQ(s.gun->LoadedBulletsLeft, 30);
 }
 
 class AlertRecorder : public IAlertListener {

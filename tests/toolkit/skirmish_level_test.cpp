@@ -3,6 +3,7 @@
 //   HOLDOUT_WRITE_LEVELS=1 toolkit_tests --gtest_filter='SkirmishLevel.*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,16 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ai/spatial/cover.h"
+#include "ai/spatial/layers.h"
+#include "ai/spatial/zones.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+#include "toolkit/spawn_area.h"
 
 namespace Flintmarch {
 namespace {
@@ -119,7 +130,7 @@ json Zone(const std::string& id, const std::string& type, json position, json si
                 0.0, kZonesLayer);
 }
 
-json SpawnArea(const std::string& id, double x, double z, int side) {
+json SpawnAreaObject(const std::string& id, double x, double z, int side) {
   return {{"id", id},
           {"name", id},
           {"position", Vec(x, 0, z)},
@@ -195,8 +206,8 @@ json MakeSkirmishScene() {
   return {{"format", "holdout.scene/1"},
           {"name", "Skirmish"},
           {"objects",
-           json::array({std::move(level), std::move(zones), SpawnArea("spawnWest", -34, 0, 0),
-                        SpawnArea("spawnEast", 34, 0, 1), std::move(navigation)})}};
+           json::array({std::move(level), std::move(zones), SpawnAreaObject("spawnWest", -34, 0, 0),
+                        SpawnAreaObject("spawnEast", 34, 0, 1), std::move(navigation)})}};
 }
 
 namespace {
@@ -216,6 +227,77 @@ TEST(SkirmishLevel, CommittedFileIsTheGeneratorsOutput) {
     ASSERT_TRUE(out.good()) << "cannot write " << kSkirmishPath;
   }
   EXPECT_EQ(ReadFile(kSkirmishPath), generated) << "regenerate with HOLDOUT_WRITE_LEVELS=1";
+}
+
+class SkirmishLevelWorld : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    auto scene = Holdout::SceneFile::Load(kSkirmishPath, error);
+    ASSERT_TRUE(scene) << error;
+    scene->Register(world);
+    ASSERT_TRUE(world.LoadSceneNow(scene->name(), error)) << error;
+  }
+  bool Reachable(Holdout::Vector3 from, Holdout::Vector3 to) {
+    Holdout::NavMeshHit a, b;
+    if (!Holdout::NavMesh::SamplePosition(world, from, a, 1.0f, Holdout::NavMesh::AllAreas) ||
+        !Holdout::NavMesh::SamplePosition(world, to, b, 1.0f, Holdout::NavMesh::AllAreas))
+      return false;
+    Holdout::NavMeshPath path;
+    Holdout::NavMesh::CalculatePath(world, a.position, b.position, Holdout::NavMesh::AllAreas, path);
+    return path.status() == Holdout::NavMeshPathStatus::PathComplete;
+  }
+  Holdout::World world;
+};
+
+TEST_F(SkirmishLevelWorld, CoversFormUsableChainsOfLowAndTallCovers) {
+  const auto covers = world.FindObjectsOfType<AI::Cover>();
+  ASSERT_GE(covers.size(), 30u);
+  int tall = 0, open = 0, chains = 0, corners = 0;
+  const SpawnArea* west = nullptr;
+  for (const SpawnArea* a : world.FindObjectsOfType<SpawnArea>())
+    if (a->Side == 0) west = a;
+  ASSERT_TRUE(west);
+  for (const AI::Cover* c : covers) {
+    const auto* box = c->GetComponent<Holdout::BoxCollider>();
+    ASSERT_TRUE(box && box->isTrigger()) << c->GetName();
+    EXPECT_EQ(1 << c->gameObject().layer(), AI::Layers::Cover) << c->GetName();
+    tall += c->IsTall();
+    open += c->OpenLeft + c->OpenRight;
+    // Adjacency runs both ways, and a chain starts where nothing lies left.
+    if (const AI::Cover* r = c->RightAdjacent.Get()) {
+      EXPECT_EQ(r->LeftAdjacent.Get(), c) << c->GetName();
+      corners += std::abs(r->Angle() - c->Angle()) > 1.0f;
+    }
+    if (!c->LeftAdjacent && c->RightAdjacent) ++chains;
+    // A user can walk there from the west spawn.
+    const Holdout::Vector3 spot = c->ClosestPointTo(c->transform().position(), 0.3f, 0.2f);
+    EXPECT_TRUE(Reachable(west->transform().position(), {spot.x, 0, spot.z})) << c->GetName();
+  }
+  EXPECT_GT(tall, 5);
+  EXPECT_LT(tall, static_cast<int>(covers.size()) - 5);
+  EXPECT_GE(chains, 6);
+  EXPECT_GE(corners, 2) << "the two corner chains turn";
+  EXPECT_GT(open, 10);
+}
+
+TEST_F(SkirmishLevelWorld, HasBothSpawnAreasTheZonesAndWallsAllAround) {
+  std::vector<int> sides;
+  for (const SpawnArea* a : world.FindObjectsOfType<SpawnArea>()) sides.push_back(a->Side);
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(world.FindObjectsOfType<AI::DarknessZone>().empty());
+  EXPECT_FALSE(world.FindObjectsOfType<AI::LightZone>().empty());
+  EXPECT_FALSE(world.FindObjectsOfType<AI::GrassZone>().empty());
+  EXPECT_GE(world.FindObjectsOfType<AI::SearchZone>().size(), 3u);
+  EXPECT_TRUE(Reachable({-34, 0, 0}, {34, 0, 0}));
+  // Every way out of the field meets a wall within 41 m.
+  for (int i = 0; i < 16; ++i) {
+    const float a = static_cast<float>(i) * 3.14159265f / 8.0f;
+    EXPECT_TRUE(Holdout::Physics::Raycast(world, {0, 1.0f, 0}, {std::sin(a), 0, std::cos(a)}, 60.0f,
+                                          AI::Layers::Geometry, Holdout::QueryTriggerInteraction::Ignore))
+        << "direction " << i;
+  }
 }
 
 }  // namespace
