@@ -1,5 +1,7 @@
 #include "ai/spatial/actions/find_cover.h"
 
+#include <algorithm>
+
 #include "ai/runtime/actions/param_types.h"
 #include "ai/runtime/state.h"
 #include "ai/spatial/actions/action_util.h"
@@ -16,32 +18,42 @@ using Holdout::Vector3;
 
 namespace {
 
-// Walks the covers around the agent in query order and returns the nearest
-// ground position that `eligible(cover, ground)` accepts; the first of
-// equals wins.
-template <class Eligible>
-AIResult FindNearestCover(State& state, float maxDistance, float takenThreshold, Eligible&& eligible) {
+// The nearest ground position on the covers around the agent that passes
+// `cheap` and then `costly` (each given the cover and the ground position);
+// among equals the one found first in the query wins. Candidates that pass
+// the cheap tests are ordered by distance first, so the costly tests (a ray,
+// a path) run nearest first and stop at the first success: the same choice
+// as judging every candidate, with far fewer rays and paths.
+template <class Cheap, class Costly>
+AIResult FindNearestCover(State& state, float maxDistance, float takenThreshold, Cheap&& cheap, Costly&& costly) {
   Actor* agent = state.Actor();
   if (!agent) return AIResult::Failure();
   const Vector3 a = agent->transform().position();
-  Cover* best = nullptr;
-  Vector3 bestGround;
-  float bestDistance = 0.0f;
+  struct Candidate {
+    float distance;
+    int order;
+    Cover* cover;
+    Vector3 ground;
+  };
+  std::array<Candidate, Util::MaxColliders> candidates;
+  int count = 0;
   for (Holdout::Collider* hit : CoverHits(state.World(), a, maxDistance)) {
     Cover* cover = CoverSearch::GetCover(&hit->gameObject());
     if (!cover) continue;
     Vector3 ground;
     if (!AICoverUtil::Consider(*cover, ground, a, maxDistance, takenThreshold, agent)) continue;
-    if (!eligible(*cover, ground)) continue;
-    const float distance = Vector3::Distance(a, ground);
-    if (!best || distance < bestDistance) {
-      best = cover;
-      bestGround = ground;
-      bestDistance = distance;
-    }
+    if (!cheap(*cover, ground)) continue;
+    candidates[static_cast<std::size_t>(count)] = {Vector3::Distance(a, ground), count, cover, ground};
+    ++count;
   }
-  if (!best) return AIResult::Failure();
-  return AIResult::Success({Value(&best->gameObject()), Value(bestGround, ValueType::Vector3)});
+  const auto end = candidates.begin() + count;
+  std::sort(candidates.begin(), end, [](const Candidate& x, const Candidate& y) {
+    return x.distance < y.distance || (x.distance == y.distance && x.order < y.order);
+  });
+  for (auto c = candidates.begin(); c != end; ++c)
+    if (costly(*c->cover, c->ground))
+      return AIResult::Success({Value(&c->cover->gameObject()), Value(c->ground, ValueType::Vector3)});
+  return AIResult::Failure();
 }
 
 struct ThreatLimits {
@@ -50,22 +62,25 @@ struct ThreatLimits {
 };
 
 // The search of FindCoverAgainst and FindCoverFrom: distance limits from the
-// agent and the threat, the cover judgement, then a walk that keeps away
-// from the threat. The costly path test runs last.
+// agent and the threat, then the cover judgement and a walk that keeps away
+// from the threat.
 template <class IsValidCover>
 AIResult FindThreatCover(State& state, const ThreatLimits& l, ThreatAvoidingWalk& walk, IsValidCover&& isValid) {
   if (!state.Actor()) return AIResult::Failure();
   const Vector3 a = state.Actor()->transform().position();
   // Within AvoidDistance − 0.5 of the threat the agent is too close for a detour to matter.
   const bool keepAway = l.AvoidDistance < Vector3::Distance(a, l.Enemy) + 0.5f;
-  return FindNearestCover(state, l.MaxDistance, l.TakenThreshold, [&](const Cover& cover, Vector3 ground) {
-    const float g = Vector3::Distance(a, ground);
-    if (g < l.MinDistance || g > l.MaxDistance) return false;
-    const float h = Vector3::Distance(l.Enemy, ground);
-    if (h < l.MinEnemyDistance || h > l.MaxEnemyDistance) return false;
-    if (!isValid(cover, ground, l.Enemy)) return false;
-    return walk.IsSafe(state.World(), a, ground, l.Enemy, l.AvoidDistance, keepAway);
-  });
+  return FindNearestCover(
+      state, l.MaxDistance, l.TakenThreshold,
+      [&](const Cover&, Vector3 ground) {
+        const float g = Vector3::Distance(a, ground);
+        const float h = Vector3::Distance(l.Enemy, ground);
+        return g >= l.MinDistance && g <= l.MaxDistance && h >= l.MinEnemyDistance && h <= l.MaxEnemyDistance;
+      },
+      [&](const Cover& cover, Vector3 ground) {
+        return isValid(cover, ground, l.Enemy) &&
+               walk.IsSafe(state.World(), a, ground, l.Enemy, l.AvoidDistance, keepAway);
+      });
 }
 
 template <class A>
@@ -118,8 +133,9 @@ bool ThreatAvoidingWalk::IsSafe(Holdout::World& world, Vector3 from, Vector3 to,
 }
 
 AIResult FindClosestCover::Update(State& state, int, ActionState&) {
+  const auto any = [](const Cover&, Vector3) { return true; };
   return FindNearestCover(state, state.Dereference(MaxDistance).Float(), state.Dereference(TakenThreshold).Float(),
-                          [](const Cover&, Vector3) { return true; });
+                          any, any);
 }
 
 AIResult FindCoverAgainst::Update(State& state, int, ActionState&) {

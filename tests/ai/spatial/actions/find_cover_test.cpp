@@ -101,6 +101,20 @@ TEST(FindCoverAgainst, NeedsALineOfFireWhileFindCoverFromDoesNot) {
   }
 }
 
+TEST(FindCoverAgainst, TakesTheNearestCoverThatPassesEveryTest) {
+  for (const bool blockNear : {false, true}) {
+    ActionRig r;
+    Cover& near = r.scene.AddCover({0, 0, 6}, 0, 3, 1);
+    Cover& far = r.scene.AddCover({8, 0, 9}, 0, 3, 1);
+    // A wall in front of the near cover only: no line of fire from it.
+    if (blockNear) r.scene.Solid("wall", {0, 2, 8}, {4, 4, 0.4f});
+    r.Use<FindCoverAgainst>().EnemyPosition = Point({4, 0, 30});
+    const AIResult result = r.Frame();
+    ASSERT_EQ(result.Type, AIResultType::Success);
+    EXPECT_EQ(result.Values[0].SceneObject(), Holdout::ObjectRef(&(blockNear ? far : near).gameObject()));
+  }
+}
+
 struct WalkCase {
   const char* name;
   Vector3 agent, threat;
