@@ -15,6 +15,7 @@
 #include "toolkit/character_hit.h"
 #include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
+#include "toolkit/weapon_effects.h"
 
 namespace Flintmarch {
 
@@ -94,11 +95,13 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
   // Hits come nearest first; the first one that is not the bearer's own body
   // (a collider on the gun's object or above it) stops the bullet.
   ShotEntry shot{GetComponentInParent<AI::BaseActor>(), origin, origin + direction.normalized() * Distance, false, {}};
+  const Holdout::Vector3* stopped = nullptr;
   for (int i = 0; i < n; ++i) {
     Holdout::Collider* collider = hits[i].collider;
     if (!collider || transform().IsChildOf(collider->transform())) continue;
     shot.To = hits[i].point;
     shot.Hit = &collider->gameObject();
+    stopped = &hits[i].point;
     if (IDamageable* target = FindDamageable(collider->gameObject())) {
       Holdout::Log::Info("Attackinggggggggggggggggg");
       shot.Damaged = true;
@@ -109,6 +112,7 @@ bool BaseGun::Shoot(Holdout::Vector3 direction) {
     }
     break;
   }
+  if (GunEffects* effects = GetComponent<GunEffects>()) effects->OnShot(origin, stopped);
   if (CombatRecord* record = CombatRecord::Watching(world())) record->Shots.push_back(shot);
   RaiseAlert();
   if (AutoReload && LoadedBulletsLeft <= 0) Reload();

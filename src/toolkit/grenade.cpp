@@ -15,6 +15,7 @@
 #include "toolkit/character_hit.h"
 #include "toolkit/combat_record.h"
 #include "toolkit/damageable.h"
+#include "toolkit/weapon_effects.h"
 
 namespace Flintmarch {
 
@@ -81,6 +82,7 @@ void Grenade::Explode() {
   timeLeft_ = 0.0f;
 
   const Holdout::Vector3 at = transform().position();
+  if (GrenadeEffects* effects = GetComponent<GrenadeEffects>()) effects->OnExplode(at);
   std::array<Holdout::Collider*, 512> found;
   const int n = Holdout::Physics::OverlapSphere(world(), at, ExplosionRadius, found, Layers,
                                                 Holdout::QueryTriggerInteraction::Ignore);

@@ -70,7 +70,8 @@ class GlobalSearchCache final : public Holdout::WorldSystem {
   bool _isGenerating = false;
   int _currentMergedGeneratedBlockId = 0;
   float _currentTime = 0.0f;
-  float _timeAtGenerationStart = 0.0f;
+  // Far enough back that a cache made after its level loaded builds at its first update.
+  float _timeAtGenerationStart = -2 * RebuildInterval;
   bool _hasJustRestarted = false;
   int buildCount_ = 0;
   int mergeCount_ = 0;

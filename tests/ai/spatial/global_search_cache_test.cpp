@@ -223,6 +223,44 @@ TEST_F(SearchSpaceTest, TheSpaceIsRebuiltEveryFiveMinutesAndBlocksAreRecycled) {
   EXPECT_TRUE(reused) << "the published blocks come back out of the recycler";
 }
 
+TEST(SearchSpaceLoadTest, ABodyArrivingAfterTheLevelLoadedStillGetsASpace) {
+  Level level;
+  level.Ground();
+  level.AddCover({0, 0, 0}, {2, 1, 0.5f});
+  for (int i = 0; i < 120; ++i) level.Frame();  // the level runs a while with no body in it
+  level.AddActor({0, 0, -5});
+  Holdout::Physics::SyncTransforms(level.world);
+  for (int i = 0; i < 3; ++i) level.Frame();
+  const GlobalSearchCache& cache = GlobalSearchCache::Of(level.world);
+  EXPECT_EQ(cache.BuildCount(), 1);
+  EXPECT_EQ(cache.GeneratedPoints.Points.size(), 2u);
+}
+
+TEST(SearchSpaceLoadTest, EachLoadedLevelIsBuiltAndPublished) {
+  Level level;
+  int loads = 0;
+  level.world.RegisterScene("yard", [&](Holdout::World&, std::string&) {
+    ++loads;
+    level.Ground();
+    level.AddCover({0, 0, 0}, {2, 1, 0.5f});
+    level.AddActor({0, 0, -5});
+    return true;
+  });
+  std::string error;
+  ASSERT_TRUE(level.world.LoadSceneNow("yard", error)) << error;
+  for (int i = 0; i < 3; ++i) level.Frame();
+  const GlobalSearchCache& cache = GlobalSearchCache::Of(level.world);
+  EXPECT_EQ(cache.BuildCount(), 1) << "built when the level loaded";
+  EXPECT_EQ(cache.GeneratedPoints.Points.size(), 2u);
+  for (int i = 0; i < 600; ++i) level.Frame();
+  level.world.LoadScene("yard");
+  for (int i = 0; i < 3; ++i) level.Frame();
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(cache.BuildCount(), 2) << "the second level's clock starts again and it is built too";
+  EXPECT_EQ(cache.MergeCount(), 2);
+  EXPECT_EQ(cache.GeneratedPoints.Points.size(), 2u);
+}
+
 TEST_F(SearchSpaceTest, BodiesKeepTheSpaceUpToDate) {
   Chain();
   Actor& a = level.AddActor({0, 0, -5}, "a");

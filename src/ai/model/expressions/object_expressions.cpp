@@ -103,8 +103,9 @@ AI::Value CanThrowAt::Evaluate(int, State& state) {
   const Vector3 target = state.GetPosition(Target);
   const Vector3 start = body->GrenadePathOrigin(Util::HorizontalAngle(target - body->transform().position()));
   std::array<Vector3, MaxPathPoints> path;
-  const int n = std::min(MaxPathPoints, body->CalculateGrenadePath(start, target, body->GrenadeSettings(),
-                                                                   grenade->GetTimer(), grenade->GetBounciness(), path));
+  const int arc = body->CalculateGrenadePath(start, target, body->GrenadeSettings(), grenade->GetTimer(),
+                                             grenade->GetBounciness(), path);
+  const int n = std::min(MaxPathPoints, arc);
   if (n <= 0) return AI::Value(false);
   const float radius = state.Dereference(ExplosionRadius).Float();
   return AI::Value(Vector3::Distance(path[static_cast<std::size_t>(n - 1)], target) < radius);

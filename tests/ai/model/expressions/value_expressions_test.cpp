@@ -100,7 +100,8 @@ TEST_F(ExpressionFixture, ArithmeticReturnTypesFollowTheElementsButNotArrays) {
   EXPECT_EQ(With<Average>({})->GetReturnType(brain), ValueType::Float);
   EXPECT_EQ(With<Average>({FloatArray({1})})->GetReturnType(brain), ValueType::Float);
   const Value vector = Node(With<Add>({V3(1, 1, 1)}));
-  EXPECT_EQ(With<Multiply>({F(1), vector})->GetReturnType(brain), ValueType::Vector3) << "a reference counts by its type";
+  EXPECT_EQ(With<Multiply>({F(1), vector})->GetReturnType(brain), ValueType::Vector3)
+      << "a reference counts by its type";
 }
 
 struct LogicCase {
