@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ai/model/base_action.h"
 #include "ai/model/base_expression.h"
 #include "ai/model/brain_file.h"
+#include "engine/storage/json_document.h"
 
 namespace Flintmarch::AI {
 namespace {
@@ -96,6 +99,64 @@ void BM_LoadBrain(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_LoadBrain)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The load split in two: parsing the text alone (beside nlohmann's event
+// parser, the reader brains had before) and building the brain from the
+// parsed document.
+void BM_ParseBrainText(benchmark::State& state) {
+  const std::string text = SaveBrain(LargeBrain(), 0);
+  for (auto _ : state) {
+    std::string error;
+    auto doc = Holdout::JsonDocument::Parse(text, kMaxBrainDepth, error);
+    if (!doc) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ParseBrainText)->Unit(benchmark::kMillisecond);
+
+// Takes every event and keeps nothing: the parser's own cost.
+struct NoEvents : nlohmann::json_sax<nlohmann::json> {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+void BM_ParseBrainTextNlohmannEvents(benchmark::State& state) {
+  const std::string text = SaveBrain(LargeBrain(), 0);
+  for (auto _ : state) {
+    NoEvents events;
+    if (!nlohmann::json::sax_parse(text, &events)) state.SkipWithError("not valid");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ParseBrainTextNlohmannEvents)->Unit(benchmark::kMillisecond);
+
+void BM_BuildBrainFromParsedText(benchmark::State& state) {
+  const std::string text = SaveBrain(LargeBrain(), 0);
+  std::string error;
+  const auto doc = Holdout::JsonDocument::Parse(text, kMaxBrainDepth, error);
+  if (!doc) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto brain = BuildBrain(doc->root(), "bench", error);
+    if (!brain) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(brain);
+  }
+}
+BENCHMARK(BM_BuildBrainFromParsedText)->Unit(benchmark::kMillisecond);
 
 void BM_ValueCopyConstant(benchmark::State& state) {
   const Value v(Holdout::Vector3(1, 2, 3), ValueType::Vector3);

@@ -17,46 +17,35 @@ endif()
 
 # Our libraries register their classes from static initialisers (scene files
 # and brains create classes by name), so a program must take every object of
-# every Holdout library it uses, not only those it names. Libraries link one
-# another plainly; each program additionally takes the whole of each static
-# Holdout library in its dependency closure, once.
-function(holdout_collect_libraries out)
-  set(seen ${${out}})
-  foreach(lib ${ARGN})
-    if(NOT TARGET ${lib} OR lib IN_LIST seen)
-      continue()
-    endif()
-    get_property(ours GLOBAL PROPERTY HOLDOUT_LIBRARIES)
-    if(NOT lib IN_LIST ours AND NOT lib STREQUAL "holdout_app")
-      continue()
-    endif()
-    list(APPEND seen ${lib})
-    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
-    if(deps)
-      holdout_collect_libraries(seen ${deps})
-    endif()
-  endforeach()
-  set(${out} ${seen} PARENT_SCOPE)
+# every Holdout library it uses, not only those it names. Each static library
+# therefore comes with a link target that takes the whole archive; that target
+# is what everything links, in the tree and from the installed package alike
+# (where it is exported as Holdout::<name>, the archive as
+# Holdout::<name>_archive), so no consumer can link the archive partially.
+function(holdout_whole_archive lib)
+  set(whole holdout_${lib}_whole)
+  add_library(${whole} INTERFACE)
+  target_link_libraries(${whole} INTERFACE
+    "$<BUILD_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>>"
+    "$<INSTALL_INTERFACE:$<LINK_LIBRARY:WHOLE_ARCHIVE,Holdout::${lib}_archive>>")
+  set_target_properties(${whole} PROPERTIES EXPORT_NAME ${lib})
+  set_target_properties(${lib} PROPERTIES EXPORT_NAME ${lib}_archive)
+  set_property(GLOBAL APPEND PROPERTY HOLDOUT_WHOLE_ARCHIVES ${lib})
 endfunction()
 
+# target_link_libraries, with each Holdout library replaced by its
+# whole-archive link target.
 function(holdout_link target scope)
-  target_link_libraries(${target} ${scope} ${ARGN})
-  get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "EXECUTABLE")
-    return()
-  endif()
-  set(closure "")
-  holdout_collect_libraries(closure ${ARGN})
-  set(whole "")
-  foreach(lib ${closure})
-    get_target_property(libtype ${lib} TYPE)
-    if(libtype STREQUAL "STATIC_LIBRARY")
-      list(APPEND whole $<TARGET_FILE:${lib}>)
+  get_property(wrapped GLOBAL PROPERTY HOLDOUT_WHOLE_ARCHIVES)
+  set(items "")
+  foreach(lib ${ARGN})
+    if(lib IN_LIST wrapped)
+      list(APPEND items holdout_${lib}_whole)
+    else()
+      list(APPEND items ${lib})
     endif()
   endforeach()
-  if(whole)
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${whole} "LINKER:--no-whole-archive")
-  endif()
+  target_link_libraries(${target} ${scope} ${items})
 endfunction()
 
 # A library made of every source below one folder of src/, linked to the
@@ -65,14 +54,16 @@ endfunction()
 function(holdout_library name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
   if(sources)
-    add_library(${name} ${sources})
+    add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
     holdout_warnings(${name})
+    holdout_whole_archive(${name})
+    add_library(Holdout::${name} ALIAS holdout_${name}_whole)
   else()
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
+    add_library(Holdout::${name} ALIAS ${name})
   endif()
-  add_library(Holdout::${name} ALIAS ${name})
   target_include_directories(${name} ${scope}
     $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/src>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/holdout>)
@@ -101,17 +92,28 @@ endfunction()
 
 function(holdout_install_package)
   get_property(libs GLOBAL PROPERTY HOLDOUT_LIBRARIES)
-  install(TARGETS ${libs} EXPORT HoldoutTargets
+  set(wrappers "")
+  foreach(lib ${libs})
+    if(TARGET holdout_${lib}_whole)
+      list(APPEND wrappers holdout_${lib}_whole)
+    endif()
+  endforeach()
+  install(TARGETS ${libs} ${wrappers} EXPORT HoldoutTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(EXPORT HoldoutTargets NAMESPACE Holdout::
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
   include(CMakePackageConfigHelpers)
+  # The shipped data (scenes, prefabs, brains) comes with the package;
+  # Holdout_DATA_DIR names its folder.
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/holdout)
+  set(HOLDOUT_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/holdout)
   file(WRITE ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
-    "@PACKAGE_INIT@\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutDependencies.cmake\")\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutTargets.cmake\")\n")
+    "@PACKAGE_INIT@\nset_and_check(Holdout_DATA_DIR \"@PACKAGE_HOLDOUT_DATA_INSTALL_DIR@\")\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutDependencies.cmake\")\ninclude(\"\${CMAKE_CURRENT_LIST_DIR}/HoldoutTargets.cmake\")\n")
   configure_package_config_file(${CMAKE_BINARY_DIR}/HoldoutConfig.cmake.in
     ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake
-    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout)
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Holdout
+    PATH_VARS HOLDOUT_DATA_INSTALL_DIR)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/HoldoutConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/HoldoutConfig.cmake ${CMAKE_BINARY_DIR}/HoldoutConfigVersion.cmake

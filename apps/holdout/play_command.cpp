@@ -12,6 +12,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
 #include "gameplay/autopilot.h"
+#include "gameplay/object_spawner.h"
 #include "session.h"
 #include "session_replay.h"
 
@@ -20,9 +21,11 @@ namespace HoldoutApp {
 namespace {
 
 constexpr const char* kFirstScene = "Splash";
-// [s] allowed for the splash and the menu before the level: the splash's
-// bar alone takes about 333 s of game time.
+// [s] allowed for the splash and the menu before the level; the shipped
+// splash fills its bar in a few seconds, a slower one in the data may take
+// minutes.
 constexpr double kWayIn = 900.0;
+constexpr const char* kLevelScene = "Gameplay";
 
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
@@ -66,6 +69,12 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
     auto& pilot = seat.AddComponent<Kestrivane::Autopilot>();
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
+    // The spawner tops the level up to its target as soon as the level is in.
+    const int listener = world.AddSceneLoadedListener([&world, enemies = o.enemies](const std::string& scene) {
+      if (enemies < 0 || scene != kLevelScene) return;
+      if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
+        spawner->numberOfObjects = enemies;
+    });
     if (!SetUpPhone(world, o.seed, error, o.config, o.networks) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {
@@ -104,6 +113,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
           !replay->recorder().WriteHtml(o.replay, "holdout play, seed " + std::to_string(o.seed), error))
         ok = false;
     }
+    world.RemoveSceneLoadedListener(listener);
   }
   return ok;
 }
@@ -111,6 +121,8 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
 void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
   command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
   command.add_option("--fps", o.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  command.add_option("--enemies", o.enemies, "Target number of live enemies in the level (default: the level's)")
+      ->check(CLI::Range(0, 5000));
   command.add_option("--data", o.data, "Data folder (default: ./data or the source tree's)");
   command.add_option("--config", o.config, "Remote configuration file or http(s) URL (default: the data folder's)");
   command.add_option("--networks", o.networks, "Simulated ad networks' profiles (default: the data folder's)");
@@ -118,6 +130,7 @@ void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
 
 nlohmann::json PlaySessionOptionsJson(const PlayOptions& o) {
   nlohmann::json j = {{"minutes", o.minutes}, {"fps", o.fps}};
+  if (o.enemies >= 0) j["enemies"] = o.enemies;
   if (!o.data.empty()) j["data"] = o.data;
   if (!o.config.empty()) j["config"] = o.config;
   if (!o.networks.empty()) j["networks"] = o.networks;

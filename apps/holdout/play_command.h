@@ -18,6 +18,7 @@ struct PlayOptions {
   std::uint64_t seed = 1;
   double minutes = 3.0;  // [min] of simulated play in the level
   double fps = 60.0;
+  int enemies = -1;  // the level's target number of live enemies; -1 keeps the level's own
   std::string png;
   std::string report;
   std::string replay;  // the viewer page of the session

@@ -81,8 +81,12 @@ void RunObserver::Sample() {
   report_.frames = world_.time().frameCount;
   report_.simulatedSeconds = world_.time().unscaledTime;
   report_.scenes = world_.loadedScenes();
+  const auto now = std::chrono::steady_clock::now();
+  const double frameReal = std::chrono::duration<double>(now - lastSample_).count();
+  lastSample_ = now;
   if (world_.activeSceneName() != levelScene_) return;
   report_.levelSeconds += world_.time().unscaledDeltaTime;
+  report_.levelRealSeconds += frameReal;
   SampleEnemies();
   SampleDiamonds();
   SampleDaggers();
@@ -173,7 +177,8 @@ void WriteReportText(const RunReport& r, std::ostream& out) {
       << "simulated          " << r.simulatedSeconds << " s (" << r.levelSeconds << " s in the level)\n"
       << "frames             " << r.frames << "\n"
       << "real               " << std::setprecision(3) << r.realSeconds << " s, " << std::setprecision(0)
-      << r.SpeedUp() << "x real time\n"
+      << r.SpeedUp() << "x real time (" << std::setprecision(3) << r.levelRealSeconds << " s, "
+      << std::setprecision(0) << r.LevelSpeedUp() << "x in the level)\n"
       << std::setprecision(1) << "enemies            " << r.enemiesSpawned << " spawned, " << r.enemiesKilled
       << " killed\n"
       << "diamonds           " << r.diamondsDropped << " dropped, " << r.diamondsCollected << " collected\n"
@@ -239,6 +244,8 @@ nlohmann::json ReportJson(const RunReport& r, bool withRealTime) {
   if (withRealTime) {
     j["real_seconds"] = r.realSeconds;
     j["speed_up"] = r.SpeedUp();
+    j["level_real_seconds"] = r.levelRealSeconds;
+    j["level_speed_up"] = r.LevelSpeedUp();
   }
   return j;
 }

@@ -3,6 +3,7 @@
 // (pools, component state, log lines) without touching the game's code; and
 // its three forms: the text report, the JSON document (holdout.report/1) and
 // a top-down picture of the level.
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -26,6 +27,7 @@ struct RunReport {
   double levelSeconds = 0.0;      // in the level
   long long frames = 0;
   double realSeconds = 0.0;
+  double levelRealSeconds = 0.0;  // real time spent on the level's frames
   int enemiesSpawned = 0;
   int enemiesKilled = 0;
   int diamondsDropped = 0;
@@ -48,6 +50,7 @@ struct RunReport {
   std::vector<Holdout::Vector3> pickups;
 
   double SpeedUp() const { return realSeconds > 0.0 ? simulatedSeconds / realSeconds : 0.0; }
+  double LevelSpeedUp() const { return levelRealSeconds > 0.0 ? levelSeconds / levelRealSeconds : 0.0; }
 };
 
 // Watches one world; call Sample() after every frame.
@@ -84,6 +87,7 @@ class RunObserver {
   int lastBullets_ = 0;
   float lastHealth_ = 0.0f;
   double nextPathSample_ = 0.0;
+  std::chrono::steady_clock::time_point lastSample_ = std::chrono::steady_clock::now();
   int logListener_ = 0;
 };
 

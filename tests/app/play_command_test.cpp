@@ -51,7 +51,7 @@ TEST_F(PlayCommand, PlaysIntoTheLevelAndWritesTheReportAndThePicture) {
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* line : {"outcome            time limit", "scenes             Splash -> MainMenu -> Gameplay",
                            "enemies", "diamonds", "upgrades", "damage taken", "shots fired", "daggers thrown",
-                           "log lines          info", "x real time"})
+                           "log lines          info", "x real time (", "x in the level)"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
   std::ifstream in(File("run.json"));
@@ -63,8 +63,10 @@ TEST_F(PlayCommand, PlaysIntoTheLevelAndWritesTheReportAndThePicture) {
   EXPECT_EQ(j["outcome"], "time limit");
   EXPECT_EQ(j["seed"], 7);
   EXPECT_NEAR(j["level_seconds"].get<double>(), 30.0, 0.05);
-  EXPECT_GT(j["simulated_seconds"].get<double>(), 330.0) << "the splash's bar takes its time";
-  EXPECT_GT(j["frames"].get<long long>(), 60 * 330);
+  // The shipped splash fills its bar in four seconds; the menu adds a few more.
+  EXPECT_GT(j["simulated_seconds"].get<double>(), 30.0 + 4.0);
+  EXPECT_LT(j["simulated_seconds"].get<double>(), 30.0 + 60.0);
+  EXPECT_GT(j["frames"].get<long long>(), 60 * 34);
   EXPECT_GT(j["enemies_spawned"].get<int>(), 10);
   EXPECT_GT(j["enemies_killed"].get<int>(), 0);
   EXPECT_GE(j["diamonds_collected"].get<int>(), 0);
@@ -72,6 +74,9 @@ TEST_F(PlayCommand, PlaysIntoTheLevelAndWritesTheReportAndThePicture) {
   EXPECT_TRUE(j["upgrades"].contains("SpinningGOHandle"));
   EXPECT_GE(j["damage_taken"].get<double>(), 0.0);
   EXPECT_GT(j["real_seconds"].get<double>(), 0.0);
+  EXPECT_GT(j["level_real_seconds"].get<double>(), 0.0);
+  EXPECT_LE(j["level_real_seconds"].get<double>(), j["real_seconds"].get<double>());
+  EXPECT_GT(j["level_speed_up"].get<double>(), 0.0);
   EXPECT_EQ(j["scenes"], nlohmann::json::array({"Splash", "MainMenu", "Gameplay"}));
 
   std::ifstream png(File("run.png"), std::ios::binary);
@@ -126,6 +131,20 @@ TEST_F(PlayCommand, TheStartUpsAdObjectsShowTheMenusAdsThroughTheRouter) {
       << text.str();
 }
 
+TEST_F(PlayCommand, EnemiesSetsTheLevelsTargetOfLiveEnemies) {
+  HoldoutApp::PlayOptions o;
+  o.seed = 3;
+  o.minutes = 0.2;
+  o.enemies = 60;
+  HoldoutApp::RunReport crowded, usual;
+  std::string error;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, crowded, error)) << error;
+  o.enemies = -1;
+  ASSERT_TRUE(HoldoutApp::PlaySession(o, usual, error)) << error;
+  EXPECT_GE(crowded.enemiesSpawned, 60);
+  EXPECT_LT(usual.enemiesSpawned, 60);
+}
+
 TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
   const struct {
     std::vector<std::string> args;
@@ -133,6 +152,8 @@ TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
   } cases[] = {
       {{"--minutes", "-1"}, "minutes"},
       {{"--fps", "0"}, "fps"},
+      {{"--enemies", "-1"}, "enemies"},
+      {{"--enemies", "many"}, "enemies"},
       {{"--data", File("nowhere")}, "nowhere"},
   };
   for (const auto& c : cases) {

@@ -76,12 +76,12 @@ class MenuFlowTest : public testing::Test {
   Holdout::LogCapture log;
 };
 
-TEST_F(MenuFlowTest, SplashAtItsDefaultSpeedReachesTheMainMenuWithinFourHundredSeconds) {
+TEST_F(MenuFlowTest, TheShippedSplashReachesTheMainMenuInAFewSeconds) {
   std::string error;
   ASSERT_TRUE(world.LoadSceneNow("Splash", error)) << error;
-  Frames(60 * 300);
-  EXPECT_EQ(world.activeSceneName(), "Splash") << "about 333 s at 0.003 per second";
-  Frames(60 * 40);
+  Frames(60 * 3);
+  EXPECT_EQ(world.activeSceneName(), "Splash") << "the bar fills at 0.25 per second";
+  Frames(60 * 2);
   EXPECT_EQ(world.activeSceneName(), "MainMenu");
   EXPECT_TRUE(Shown(S::MainMenu));
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 0u);

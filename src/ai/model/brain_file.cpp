@@ -1,5 +1,6 @@
 #include "ai/model/brain_file.h"
 
+#include "engine/storage/json_document.h"
 #include "engine/storage/read_file.h"
 
 #include <array>
@@ -10,12 +11,14 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "ai/model/json_document.h"
 #include "ai/model/json_writer.h"
 
 namespace Flintmarch::AI {
 
 namespace {
+
+using Holdout::JsonDocument;
+using Holdout::JsonValue;
 
 // --------------------------------------------------------------------------
 // Writing
@@ -312,7 +315,7 @@ class BrainReader {
 
   bool Read(JsonValue doc, Brain& b) {
     if (!doc.is_object()) return Fail("expected a brain document (an object)");
-    Obj o(doc);
+    Obj o(*this, doc);
     JsonValue format = o.Get("format");
     {
       Scope s(*this, "format");
@@ -360,10 +363,11 @@ class BrainReader {
       if (!layers.is_null()) {
         if (!layers.is_array()) return Fail("expected an array of layers");
         b.Layers.reserve(layers.size());
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-          Scope e(*this, i);
+        std::size_t i = 0;
+        for (const JsonValue layer : layers.elements()) {
+          Scope e(*this, i++);
           b.Layers.emplace_back();
-          if (!ReadLayer(layers[i], b.Layers.back())) return false;
+          if (!ReadLayer(layer, b.Layers.back())) return false;
         }
       }
     }
@@ -405,10 +409,18 @@ class BrainReader {
   };
 
   // The keys of one object that were asked for, so that a key nobody asked
-  // for (a misspelt field) is reported.
+  // for (a misspelt field) is reported. The members are listed once on the
+  // reader's stack of members and dropped again when the object is done.
   class Obj {
    public:
-    explicit Obj(JsonValue j) : j_(j), n_(j.size()) {}
+    Obj(BrainReader& r, JsonValue j) : members_(r.members_), start_(members_.size()) {
+      for (const Holdout::JsonMember m : j.members()) members_.push_back(m);
+      n_ = members_.size() - start_;
+    }
+    ~Obj() { members_.resize(start_); }
+    Obj(const Obj&) = delete;
+    Obj& operator=(const Obj&) = delete;
+
     // Fields are usually asked for in the order they are stored, so the
     // search starts just after the last key found.
     JsonValue Get(const char* key) {
@@ -416,10 +428,10 @@ class BrainReader {
       const std::string_view k(key);
       for (std::size_t step = 0; step < n_; ++step) {
         const std::size_t i = (cursor_ + step) % n_;
-        if (j_.key(i) == k) {
+        if (Key(i) == k) {
           cursor_ = i + 1;
           ++found_;
-          return j_.value(i);
+          return members_[start_ + i].value;
         }
       }
       return {};
@@ -429,15 +441,17 @@ class BrainReader {
     std::string Unknown() const {
       for (std::size_t i = 0; i < n_; ++i) {
         bool known = false;
-        for (std::size_t a = 0; a < asked_ && !known; ++a) known = j_.key(i) == asked_keys_[a];
-        if (!known) return std::string(j_.key(i));
+        for (std::size_t a = 0; a < asked_ && !known; ++a) known = Key(i) == asked_keys_[a];
+        if (!known) return std::string(Key(i));
       }
       return {};
     }
 
    private:
-    JsonValue j_;
-    std::size_t n_;
+    std::string_view Key(std::size_t i) const { return members_[start_ + i].key; }
+    std::vector<Holdout::JsonMember>& members_;
+    std::size_t start_;
+    std::size_t n_ = 0;
     std::size_t cursor_ = 0;
     std::array<const char*, 48> asked_keys_;
     std::size_t asked_ = 0;
@@ -511,6 +525,10 @@ class BrainReader {
   bool Read(JsonValue j, E& out) {
     std::int32_t n = 0;
     if (!Read(j, n)) return false;
+    // A value the enumeration has no name for would be carried along and
+    // misread later; only named values load.
+    if (EnumText(static_cast<E>(n)) == std::to_string(n))
+      return Fail("expected one of the enumeration's values (" + std::to_string(n) + " names nothing)");
     out = static_cast<E>(n);
     return true;
   }
@@ -522,9 +540,10 @@ class BrainReader {
   }
   bool Floats(JsonValue j, float* out, std::size_t n, const char* expected) {
     if (!j.is_array() || j.size() != n) return Fail(expected);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    for (const JsonValue e : j.elements()) {
       Scope s(*this, i);
-      if (!Read(j[i], out[i])) return false;
+      if (!Read(e, out[i++])) return false;
     }
     return true;
   }
@@ -550,17 +569,17 @@ class BrainReader {
     requires std::is_same_v<R, VariableReference> || std::is_same_v<R, TriggerReference>
   bool Read(JsonValue j, R& r) {
     if (!j.is_object()) return Fail("expected {\"ID\": identifier}");
-    Obj o(j);
+    Obj o(*this, j);
     return Field(o, "ID", r.ID) && Done(o);
   }
   bool Read(JsonValue j, TriggerValue& v) {
     if (!j.is_object()) return Fail("expected a trigger value {\"Name\", \"Type\"}");
-    Obj o(j);
+    Obj o(*this, j);
     return Field(o, "Name", v.Name) && Field(o, "Type", v.Type) && Done(o);
   }
   bool Read(JsonValue j, Value& v) {
     if (!j.is_object()) return Fail("expected a value (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     if (!Field(o, "Type", v.Type) || !Field(o, "ID", v.ID) || !Field(o, "Vector", v.Vector)) return false;
     if (JsonValue obj = o.Get("Object"); obj && !obj.is_null()) {
       Scope s(*this, "Object");
@@ -581,9 +600,10 @@ class BrainReader {
     if (j.is_null()) return true;
     if (!j.is_array()) return Fail("expected an array");
     out.resize(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) {
+    std::size_t i = 0;
+    for (const JsonValue e : j.elements()) {
       Scope s(*this, i);
-      if (!Read(j[i], out[i])) return false;
+      if (!Read(e, out[i++])) return false;
     }
     return true;
   }
@@ -626,7 +646,7 @@ class BrainReader {
   template <class F>
   bool ReadNode(JsonValue j, LayerNode& n, F own) {
     if (!j.is_object()) return Fail("expected a node (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     return LayerNodeFields(o, n) && own(o) && Done(o);
   }
 
@@ -662,7 +682,7 @@ class BrainReader {
 
   bool ReadLayer(JsonValue j, Layer& l) {
     if (!j.is_object()) return Fail("expected a layer (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     if (!Field(o, "Name", l.Name) || !Field(o, "IsFreezingLayersAbove", l.IsFreezingLayersAbove) ||
         !Field(o, "Actions", l.Actions) || !Field(o, "Expressions", l.Expressions) ||
         !Field(o, "GlobalSaves", l.GlobalSaves) || !Field(o, "Comments", l.Comments))
@@ -680,7 +700,7 @@ class BrainReader {
 
   bool ReadVariable(JsonValue j, Variable& v) {
     if (!j.is_object()) return Fail("expected a variable (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     return Field(o, "Name", v.Name) && Field(o, "Value", v.Value) && Field(o, "Class", v.Class) &&
            Field(o, "LocalEditorRect", v.LocalEditorRect) && Field(o, "ScreenEditorRect", v.ScreenEditorRect) &&
            Field(o, "OwningNode", v.OwningNode) && Field(o, "HasConnection", v.HasConnection) && Done(o);
@@ -688,13 +708,13 @@ class BrainReader {
 
   bool ReadTrigger(JsonValue j, Trigger& t) {
     if (!j.is_object()) return Fail("expected a custom trigger (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     return Field(o, "Name", t.Name) && Field(o, "Values", t.Values) && Done(o);
   }
 
   bool ReadNodeTrigger(JsonValue j, NodeTrigger& t) {
     if (!j.is_object()) return Fail("expected a node trigger (an object)");
-    Obj o(j);
+    Obj o(*this, j);
     return EditableFields(o, t) && Field(o, "Name", t.Name) && Field(o, "Target", t.Target) &&
            Field(o, "Owner", t.Owner) && Field(o, "LocalEditorRect", t.LocalEditorRect) &&
            Field(o, "EditorDebugValue", t.EditorDebugValue) && Field(o, "Type", t.Type) && Field(o, "ID", t.ID) &&
@@ -711,7 +731,7 @@ class BrainReader {
     if (!j) return true;
     Scope s(*this, name);
     if (!j.is_object()) return Fail("expected {\"keys\": [...], \"values\": [...]}");
-    Obj o(j);
+    Obj o(*this, j);
     JsonValue keys = o.Get("keys");
     JsonValue values = o.Get("values");
     if (!Done(o)) return false;
@@ -722,12 +742,14 @@ class BrainReader {
     if (nk != nv)
       return Fail("expected \"keys\" and \"values\" of equal length (" + std::to_string(nk) + " and " +
                   std::to_string(nv) + ")");
-    for (std::size_t i = 0; i < nk; ++i) {
+    auto keyAt = keys.elements().begin();
+    auto valueAt = values.elements().begin();
+    for (std::size_t i = 0; i < nk; ++i, ++keyAt, ++valueAt) {
       std::int32_t key = 0;
       {
         Scope k(*this, "keys");
         Scope e(*this, i);
-        if (!Read(keys[i], key)) return false;
+        if (!Read(*keyAt, key)) return false;
         if (key <= 0) return Fail("expected a positive identifier");
         if (key > maxId_)
           return Fail("identifier " + std::to_string(key) + " was never handed out (_id is " + std::to_string(maxId_) + ")");
@@ -735,7 +757,7 @@ class BrainReader {
       }
       Scope v(*this, "values");
       Scope e(*this, i);
-      if (!readValue(values[i], map[key])) return false;
+      if (!readValue(*valueAt, map[key])) return false;
     }
     return true;
   }
@@ -786,6 +808,7 @@ class BrainReader {
 
   std::string source_;
   std::string error_;
+  std::vector<Holdout::JsonMember> members_;  // the open objects' members, innermost last
   std::vector<Segment> path_;
   std::int32_t maxId_ = 0;
   std::unordered_set<int> used_;
@@ -856,9 +879,14 @@ std::optional<Brain> LoadBrain(std::string_view text, const std::string& source,
     error = source + ": " + error;
     return std::nullopt;
   }
+  return BuildBrain(doc->root(), source, error);
+}
+
+std::optional<Brain> BuildBrain(JsonValue document, const std::string& source, std::string& error) {
+  error.clear();
   Brain brain;
   BrainReader reader(source);
-  if (!reader.Read(doc->root(), brain)) {
+  if (!reader.Read(document, brain)) {
     error = reader.error();
     return std::nullopt;
   }

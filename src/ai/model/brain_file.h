@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "ai/model/brain.h"
+#include "engine/storage/json_document.h"
 
 namespace Flintmarch::AI {
 
@@ -32,6 +33,8 @@ bool SaveBrainFile(const Brain& brain, const std::string& path, std::string& err
 
 // `source` names the document in error messages.
 std::optional<Brain> LoadBrain(std::string_view text, const std::string& source, std::string& error);
+// The second half of LoadBrain: the brain read from an already parsed document.
+std::optional<Brain> BuildBrain(Holdout::JsonValue document, const std::string& source, std::string& error);
 std::optional<Brain> LoadBrainFile(const std::string& path, std::string& error);
 
 }  // namespace Flintmarch::AI

@@ -128,6 +128,94 @@ bool SphereTouches(const btCollisionObject& object, const btVector3& center, btS
   }
 }
 
+// Exact ray tests against the primitive shapes, in world units along a unit
+// direction. A ray that starts inside the volume does not hit it, as with the
+// general convex cast these replace. True with the entry distance and the
+// outward normal at the entry point.
+bool RaySphere(const btVector3& from, const btVector3& dir, const btVector3& center, btScalar radius,
+               btScalar& t, btVector3& normal) {
+  const btVector3 m = from - center;
+  const btScalar c = m.length2() - radius * radius;
+  if (c <= 0) return false;
+  const btScalar b = m.dot(dir);
+  if (b >= 0) return false;  // outside and pointing away
+  // Squared radius less the squared distance of the ray from the centre.
+  const btScalar disc = radius * radius - (m - dir * b).length2();
+  if (disc < 0) return false;
+  t = -b - std::sqrt(disc);
+  normal = (m + dir * t) / radius;
+  return true;
+}
+
+bool RayCapsule(const btVector3& from, const btVector3& dir, const btVector3& a, const btVector3& b,
+                btScalar radius, btScalar& t, btVector3& normal) {
+  const btVector3 axis = b - a;
+  const btScalar len2 = axis.length2();
+  if (len2 <= 0) return RaySphere(from, dir, a, radius, t, normal);
+  // Inside: closer to the segment than the radius.
+  const btScalar s = btClamped((from - a).dot(axis) / len2, btScalar(0), btScalar(1));
+  if ((from - (a + axis * s)).length2() <= radius * radius) return false;
+  // The side wall: the infinite cylinder, kept where it lies between the caps.
+  const btVector3 m = from - a;
+  const btScalar md = m.dot(axis), nd = dir.dot(axis);
+  const btScalar qa = len2 - nd * nd;
+  const btScalar qb = len2 * m.dot(dir) - md * nd;
+  const btScalar qc = len2 * (m.length2() - radius * radius) - md * md;
+  if (qa > 1e-12f * len2) {
+    const btScalar disc = qb * qb - qa * qc;
+    if (disc < 0) return false;
+    const btScalar tc = (-qb - std::sqrt(disc)) / qa;
+    const btScalar along = md + tc * nd;
+    if (tc >= 0 && along >= 0 && along <= len2) {
+      t = tc;
+      const btVector3 p = from + dir * t;
+      normal = (p - (a + axis * (along / len2))) / radius;
+      return true;
+    }
+  }
+  // Otherwise the nearer of the two end spheres.
+  btScalar ta, tb;
+  btVector3 na, nb;
+  const bool ha = RaySphere(from, dir, a, radius, ta, na);
+  const bool hb = RaySphere(from, dir, b, radius, tb, nb);
+  if (!ha && !hb) return false;
+  if (ha && (!hb || ta <= tb)) {
+    t = ta;
+    normal = na;
+  } else {
+    t = tb;
+    normal = nb;
+  }
+  return true;
+}
+
+// In the box's own frame; the normal comes back in that frame too.
+bool RayBox(const btVector3& from, const btVector3& dir, const btVector3& half, btScalar& t, btVector3& normal) {
+  btScalar t0 = -std::numeric_limits<btScalar>::infinity(), t1 = std::numeric_limits<btScalar>::infinity();
+  int axis = -1;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    if (from[i] < -half[i] || from[i] > half[i]) inside = false;
+    if (std::fabs(dir[i]) < 1e-12f) {
+      if (from[i] < -half[i] || from[i] > half[i]) return false;
+      continue;
+    }
+    btScalar ta = (-half[i] - from[i]) / dir[i], tb = (half[i] - from[i]) / dir[i];
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) {
+      t0 = ta;
+      axis = i;
+    }
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  if (inside || axis < 0 || t0 < 0) return false;
+  t = t0;
+  normal.setZero();
+  normal[axis] = dir[axis] > 0 ? -1 : 1;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,6 +235,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     Quaternion rotation;
     Vector3 scale = Vector3::one();
     Vector3 offset;  // shape centre in the object's space, scaled
+    std::uint32_t moves = 0;  // the transform's move count when the pose was read
     int layer = 0;
     float touchReach = 0.0f;  // extra gap that still counts as touching (controller skin)
     bool upright = false;
@@ -327,6 +416,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     Vector3 pos, scale;
     Quaternion rot;
     const bool finite = ReadPose(c, pos, rot, scale);
+    p.moves = c.transform().moves();
     p.position = pos;
     p.rotation = rot;
     p.scale = scale;
@@ -408,15 +498,18 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
 
   // --- transforms -------------------------------------------------------------------
   void SyncOne(Proxy& p) {
+    if (!p.inBullet && !p.buildable) return;
     Collider& c = *p.collider;
+    const Transform& t = c.transform();
+    if (p.inBullet && t.moves() == p.moves && c.gameObject().layer() == p.layer) return;
     Vector3 pos, scale;
     Quaternion rot;
     const bool finite = ReadPose(c, pos, rot, scale);
+    p.moves = t.moves();
     if (!finite) {
       Unplace(p);  // a volume at NaN would poison the broadphase tree
       return;
     }
-    if (!p.inBullet && !p.buildable) return;
     if (!p.inBullet || scale != p.scale || c.gameObject().layer() != p.layer) {
       Replace(p);
       return;
@@ -493,16 +586,99 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     }
   };
 
+  // One collider against the ray from..from+dir*reach (dir of unit length):
+  // primitives exactly, meshes through Bullet's triangle ray test.
+  void RayTestObject(const btCollisionObject& object, const btVector3& from, const btVector3& dir, btScalar reach,
+                     btCollisionWorld::RayResultCallback& result) const {
+    const btTransform& tr = object.getWorldTransform();
+    const btCollisionShape* shape = object.getCollisionShape();
+    // The tests start a little before the ray comes within the shape's
+    // bounding sphere, so that a far origin loses no precision to cancellation.
+    auto startNear = [&](btScalar bound) {
+      return std::max(btScalar(0), (tr.getOrigin() - from).dot(dir) - 2 * bound - 1);
+    };
+    btScalar skip = 0, t = 0;
+    btVector3 normal;
+    bool hit = false;
+    switch (shape->getShapeType()) {
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        skip = startNear(r);
+        hit = RaySphere(from + dir * skip, dir, tr.getOrigin(), r, t, normal);
+        break;
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        const btVector3 axis = tr.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        skip = startNear(capsule->getRadius() + capsule->getHalfHeight());
+        hit = RayCapsule(from + dir * skip, dir, tr.getOrigin() - axis, tr.getOrigin() + axis, capsule->getRadius(),
+                         t, normal);
+        break;
+      }
+      case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        skip = startNear(half.length());
+        hit = RayBox(tr.invXform(from + dir * skip), tr.getBasis().transpose() * dir, half, t, normal);
+        normal = tr.getBasis() * normal;
+        break;
+      }
+      default: {
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from);
+        b.setOrigin(from + dir * reach);
+        btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(&object), shape, tr, result);
+        return;
+      }
+    }
+    t += skip;
+    if (!hit || t > reach) return;
+    const btScalar fraction = t / reach;
+    if (fraction >= result.m_closestHitFraction) return;
+    btCollisionWorld::LocalRayResult local(&object, nullptr, normal, fraction);
+    result.addSingleResult(local, true);
+  }
+
+  // Walks the broadphase tree along the ray: colliders whose boxes the ray
+  // misses cost nothing beyond the tree walk.
+  struct RayWalk final : btBroadphaseRayCallback {
+    const Impl* impl = nullptr;
+    btVector3 from, dir;
+    btScalar reach = 0;
+    btCollisionWorld::RayResultCallback* result = nullptr;
+
+    RayWalk(const Impl& owner, const btVector3& f, const btVector3& d, btScalar r,
+            btCollisionWorld::RayResultCallback& cb)
+        : impl(&owner), from(f), dir(d), reach(r), result(&cb) {
+      for (int i = 0; i < 3; ++i) {
+        m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1 : 0;
+      }
+      m_lambda_max = reach;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (result->m_closestHitFraction <= 0) return false;
+      if (!result->needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+      impl->RayTestObject(*static_cast<const btCollisionObject*>(proxy->m_clientObject), from, dir, reach, *result);
+      return true;
+    }
+  };
+
+  void RayTest(Vector3 origin, Vector3 dir, float reach, btCollisionWorld::RayResultCallback& result) {
+    RayWalk walk(*this, Bt(origin), Bt(dir), reach, result);
+    broadphase.rayTest(Bt(origin), Bt(origin + dir * reach), walk);
+  }
+
   bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::int32_t layerMask,
                QueryTriggerInteraction triggers) {
     Vector3 dir;
     float reach;
     if (!PrepareRay(origin, direction, maxDistance, layerMask, 0.0f, dir, reach)) return false;
-    const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
     ClosestRay cb;
     cb.m_collisionFilterGroup = FilterGroup(triggers);
     cb.m_collisionFilterMask = layerMask;
-    collision.rayTest(from, to, cb);
+    RayTest(origin, dir, reach, cb);
     if (!cb.m_collisionObject) return false;
     hit.distance = cb.m_closestHitFraction * reach;
     hit.point = origin + dir * hit.distance;
@@ -565,7 +741,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     cb.reach = reach;
     cb.m_collisionFilterGroup = FilterGroup(triggers);
     cb.m_collisionFilterMask = layerMask;
-    collision.rayTest(Bt(origin), Bt(origin + dir * reach), cb);
+    RayTest(origin, dir, reach, cb);
     std::sort(hits.begin(), hits.begin() + cb.count,
               [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return cb.count;
@@ -809,6 +985,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     t.SetPosition(Hv(pos) - p.offset);
     p.position = t.position();
     p.rotation = t.rotation();
+    p.moves = t.moves();
     const float dt = world.time().deltaTime;
     if (dt > 0.0f) cc.velocity_ = (p.position - startOrigin) / dt;
     cc.collisionFlags_ = static_cast<CollisionFlags>(flags);

@@ -13,12 +13,15 @@
 //     c.Method("Stop", &EnemyController::Stop);
 //   })
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -133,10 +136,19 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
       out = j.get<bool>();
     } else if constexpr (std::is_integral_v<V>) {
       if (!j.is_number_integer()) return JsonTypeError(ctx, "an integer");
+      // Out of the field's range, the value would wrap silently.
+      const bool fits = j.is_number_unsigned()
+                            ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max())
+                            : std::in_range<V>(j.get<std::int64_t>());
+      if (!fits) return JsonTypeError(ctx, "an integer within the field's range");
       out = static_cast<V>(j.get<std::int64_t>());
     } else {
       if (!j.is_number()) return JsonTypeError(ctx, "a number");
-      out = static_cast<V>(j.get<double>());
+      // Beyond the type's range the value would become infinite.
+      const double d = j.get<double>();
+      if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<V>::max())))
+        return JsonTypeError(ctx, "a number within the field's range");
+      out = static_cast<V>(d);
     }
     return {};
   }
@@ -167,7 +179,16 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static const char* TypeName() { return "enum"; }
   static std::string Load(E& out, const nlohmann::json& j, ReadContext& ctx) {
     if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<std::int64_t>());
+      // A value the enumeration has no name for names nothing.
+      const std::int64_t n = j.get<std::int64_t>();
+      if constexpr (NamedEnum<E>) {
+        const std::uint64_t count = EnumNames(E{}).size();
+        if (j.is_number_unsigned() ? j.get<std::uint64_t>() >= count : n < 0 || static_cast<std::uint64_t>(n) >= count)
+          return JsonTypeError(ctx, "one of the enumeration's values");
+      } else if (!std::in_range<std::underlying_type_t<E>>(n)) {
+        return JsonTypeError(ctx, "an enumeration value");
+      }
+      out = static_cast<E>(n);
       return {};
     }
     if constexpr (NamedEnum<E>) {

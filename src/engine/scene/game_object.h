@@ -67,10 +67,27 @@ class GameObject final : public Object {
 
 // ---------------------------------------------------------------------------
 
+namespace detail {
+// A class that declares itself with HOLDOUT_CLASS is recognised by the class
+// registry's chain of bases, a few pointer compares; interfaces and classes
+// that do not declare themselves fall back to dynamic_cast.
+template <class T>
+concept DeclaredComponent = std::is_base_of_v<Component, T> && requires { typename T::ThisClass; } &&
+                            std::is_same_v<typename T::ThisClass, T>;
+
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (DeclaredComponent<T>)
+    return c->GetClassInfo().IsA(T::StaticClass()) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+    if (auto* t = detail::ComponentAs<T>(c.get()); t && t->IsAlive()) return t;
   return nullptr;
 }
 
@@ -78,7 +95,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) out.push_back(t);
+    if (auto* t = detail::ComponentAs<T>(c.get()); t && t->IsAlive()) out.push_back(t);
   return out;
 }
 

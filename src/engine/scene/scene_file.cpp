@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/scene/world.h"
+#include "engine/storage/json_document.h"
 #include "engine/storage/read_file.h"
 
 namespace Holdout {
@@ -343,23 +344,38 @@ std::optional<std::string> ResolveDocumentPath(const std::string& p, std::string
   return ResolveDataPath(p);
 }
 
+namespace {
+// The loaders of scenes and assets work on nlohmann values; documents are
+// small, so they are copied out of the parsed tape once.
+json ToJson(JsonValue v) {
+  if (v.is_object()) {
+    json o = json::object();
+    for (const JsonMember m : v.members()) o[std::string(m.key)] = ToJson(m.value);
+    return o;
+  }
+  if (v.is_array()) {
+    json a = json::array();
+    a.get_ref<json::array_t&>().reserve(v.size());
+    for (const JsonValue e : v.elements()) a.push_back(ToJson(e));
+    return a;
+  }
+  if (v.is_string()) return std::string(v.string());
+  if (v.is_boolean()) return v.get_bool();
+  if (v.is_number_unsigned()) return v.get_uint64();
+  if (v.is_number_integer()) return v.get_int64();
+  if (v.is_number()) return v.get_double();
+  return nullptr;
+}
+}  // namespace
+
 std::optional<json> ParseJsonText(const std::string& text, const std::string& source, std::string& error,
                                   int maxDepth) {
-  bool tooDeep = false;
-  json::parser_callback_t cb = [&](int depth, json::parse_event_t, json&) {
-    if (depth > maxDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  json doc = json::parse(text, cb, false);
-  if (tooDeep) {
-    error = source + ": nested deeper than " + std::to_string(maxDepth) + " levels";
+  const std::optional<JsonDocument> doc = JsonDocument::Parse(text, maxDepth, error);
+  if (!doc) {
+    error = source + ": " + error;
     return std::nullopt;
   }
-  if (doc.is_discarded()) {
-    error = source + ": not valid JSON";
-    return std::nullopt;
-  }
-  return doc;
+  return ToJson(doc->root());
 }
 
 std::optional<json> ReadJsonFile(const std::string& path, std::string& error, std::size_t maxBytes, int maxDepth) {

@@ -8,23 +8,47 @@ namespace Holdout {
 
 HOLDOUT_REGISTER_CLASS(Transform, "Transform", nullptr)
 
+// The world values are computed exactly as a walk up the chain of locals
+// does, so caching them changes no result.
 Vector3 Transform::position() const {
+  if (cached_ & kPosition) return worldPosition_;
   Vector3 p = localPosition_;
   for (const Transform* t = parent_; t; t = t->parent_)
     p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
+  worldPosition_ = p;
+  Filled(kPosition);
   return p;
 }
 
 Quaternion Transform::rotation() const {
+  if (cached_ & kRotation) return worldRotation_;
   Quaternion q = localRotation_;
   for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+  worldRotation_ = q;
+  Filled(kRotation);
   return q;
 }
 
 Vector3 Transform::lossyScale() const {
+  if (cached_ & kScale) return worldScale_;
   Vector3 s = localScale_;
   for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::Scale(t->localScale_, s);
+  worldScale_ = s;
+  Filled(kScale);
   return s;
+}
+
+void Transform::Filled(CachedPart part) const {
+  cached_ |= part;
+  for (const Transform* t = this; t && t->subtreeInvalid_; t = t->parent_) t->subtreeInvalid_ = false;
+}
+
+void Transform::Moved() {
+  if (subtreeInvalid_) return;
+  subtreeInvalid_ = true;
+  cached_ = 0;
+  ++moves_;
+  for (Transform* c : children_) c->Moved();
 }
 
 namespace {
@@ -36,10 +60,12 @@ Vector3 SafeInverseScale(Vector3 s) {
 
 void Transform::SetPosition(Vector3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Moved();
 }
 
 void Transform::SetRotation(Quaternion q) {
   localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+  Moved();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -66,9 +92,10 @@ void Transform::Translate(Vector3 delta, bool relativeToSelf) {
 
 void Transform::Rotate(Vector3 eulerDegrees, bool relativeToSelf) {
   const Quaternion r = Quaternion::Euler(eulerDegrees);
-  if (relativeToSelf)
+  if (relativeToSelf) {
     localRotation_ = (localRotation_ * r).normalized();
-  else
+    Moved();
+  } else
     SetRotation(r * rotation());
 }
 
@@ -92,10 +119,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  Moved();
   if (worldPositionStays) {
     SetPosition(p);
     SetRotation(q);
     localScale_ = parent_ ? Vector3::Scale(s, SafeInverseScale(parent_->lossyScale())) : s;
+    Moved();
   }
   world().OnReparented(*this);
   return true;

@@ -1,6 +1,12 @@
 #pragma once
 // Placement in the hierarchy: local position, rotation and scale relative to
 // the parent; world placement derived from the chain of parents.
+//
+// The world placement is computed on first read and kept until this
+// transform or one above it changes; every such change also counts up
+// moves(), so a system that mirrors the placement (the collision world) can
+// tell at a glance whether there is anything to read.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +21,23 @@ class Transform final : public Component {
   Vector3 localPosition() const { return localPosition_; }
   Quaternion localRotation() const { return localRotation_; }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Moved();
+  }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    Moved();
+  }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Moved();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) {
+    localRotation_ = Quaternion::Euler(e);
+    Moved();
+  }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -60,13 +78,32 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& other) const;
   int GetSiblingIndex() const;
 
+  // Counts the changes of this transform's world placement (its own or a
+  // parent's); equal counts mean an unchanged placement.
+  std::uint32_t moves() const { return moves_; }
+
  private:
   friend class World;
+  enum CachedPart : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
+
+  // This placement changed: drops the cached world values of the subtree.
+  void Moved();
+  // Marks the chain up to the root as holding cached values again.
+  void Filled(CachedPart part) const;
+
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_;
+  mutable std::uint8_t cached_ = 0;  // CachedPart bits
+  // Set by Moved(), cleared when something below or here fills its cache
+  // again: while set, the whole subtree is already invalid.
+  mutable bool subtreeInvalid_ = false;
+  std::uint32_t moves_ = 0;
 };
 
 }  // namespace Holdout

@@ -256,6 +256,7 @@ GameObject& World::Instantiate(const GameObject& original, Vector3 position, Qua
     copy = &CloneTree(original, nullptr, map);
     copy->transform_->SetPositionAndRotation(position, rotation);
     copy->transform_->localScale_ = original.transform().localScale_;
+    copy->transform_->Moved();
   }
   Activate(*copy);
   return *copy;
@@ -270,6 +271,7 @@ GameObject& World::Instantiate(const GameObject& original, Transform* parent, bo
     if (worldPositionStays) {
       copy->transform_->SetPositionAndRotation(original.transform().position(), original.transform().rotation());
       copy->transform_->localScale_ = original.transform().lossyScale();
+      copy->transform_->Moved();
     }
     if (parent) copy->transform_->SetParent(parent, worldPositionStays);
   }
@@ -296,6 +298,7 @@ GameObject& World::CloneTree(const GameObject& src, Transform* parent,
         go.transform_->parent_ = p;
         p->children_.push_back(go.transform_);
       }
+      go.transform_->Moved();
       map.emplace_back(&s, &go);
       map.emplace_back(s.transform_, go.transform_);
       for (const auto& c : s.components_) {
@@ -401,6 +404,7 @@ void World::DestroyNow(GameObject& root) {
   CollectTree(root, tree);
   if (Transform* parent = root.transform_->parent_) std::erase(parent->children_, root.transform_);
   root.transform_->parent_ = nullptr;
+  root.transform_->Moved();
   for (GameObject* go : tree) {
     for (auto& c : go->components_) Unregister(*c);
     Unregister(*go);

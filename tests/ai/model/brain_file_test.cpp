@@ -353,6 +353,9 @@ TEST(BrainFileErrors, MalformedDocumentsAreRejectedWithPathAndExpectation) {
       {"parent cycle", [](J& d) { d["Actions"]["values"][0]["Parent"] = 3; }, "$.Actions: action 3 contains itself through its Parent links"},
       {"trigger type", [](J& d) { d["NodeTriggers"]["values"][0] = 2; }, "$.NodeTriggers.values[0]: expected a node trigger (an object)"},
       {"unknown top field", [](J& d) { d["Speed"] = 1; }, "$: unknown field \"Speed\""},
+      {"value type naming nothing", [](J& d) { d["Variables"]["values"][0]["Value"]["Type"] = 99999; }, "$.Variables.values[0].Value.Type: expected one of the enumeration's values (99999 names nothing)"},
+      {"variable class naming nothing", [](J& d) { d["Variables"]["values"][0]["Class"] = -1; }, "$.Variables.values[0].Class: expected one of the enumeration's values (-1 names nothing)"},
+      {"trigger kind naming nothing", [](J& d) { d["NodeTriggers"]["values"][0]["Type"] = 4; }, "$.NodeTriggers.values[0].Type: expected one of the enumeration's values (4 names nothing)"},
   };
   for (const Case& c : cases) {
     J doc = SmallDocument();
@@ -364,7 +367,9 @@ TEST(BrainFileErrors, MalformedDocumentsAreRejectedWithPathAndExpectation) {
 }
 
 TEST(BrainFileErrors, TextThatIsNotJsonTooDeepOrTooLargeIsRejectedBeforeParsing) {
-  EXPECT_NE(LoadError("{\"format\": ").find("test.brain.json: not valid JSON"), std::string::npos);
+  EXPECT_NE(LoadError("{\"format\": ").find("test.brain.json: not valid JSON at line 1, column 12"), std::string::npos);
+  EXPECT_NE(LoadError("{\"format\": \"holdout.brain/1\",\n \"_id\": 1e400}").find("at line 2, column 9 (number out of range)"),
+            std::string::npos);
   EXPECT_NE(LoadError("").find("not valid JSON"), std::string::npos);
   EXPECT_NE(LoadError("{\"format\": \"holdout.brain/1\", \"_id\": 1, \"_id\": 1}").find("$: expected each field once"),
             std::string::npos);

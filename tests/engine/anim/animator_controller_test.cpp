@@ -45,7 +45,9 @@ std::string Cond(const std::string& inner) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, MalformedControllerTest,
     testing::Values(
-        BadCase{"NotJson", "{\"format\": ", "not valid JSON"},
+        BadCase{"NotJson", "{\"format\": ",
+                "not valid JSON at line 1, column 12 (syntax error while parsing value - unexpected end of input; "
+                "expected '[', '{', or a literal)"},
         BadCase{"RootNotObject", "[1, 2]", "$: expected an object"},
         BadCase{"NoFormat", R"({"layers": []})", "$.format: expected \"holdout.anim/1\""},
         BadCase{"OtherVersion", R"({"format": "holdout.anim/2", "layers": []})",

@@ -322,3 +322,73 @@ TEST(PhysicsQueries, SphereCastFindsTheFirstColliderAlongTheSweep) {
 
 }  // namespace
 }  // namespace Holdout
+
+namespace Holdout {
+namespace {
+
+// Rays against each primitive, checked against distances worked out by hand:
+// the hit is exact, not the few-centimetre approximation of a general cast.
+struct ExactRayCase {
+  const char* name;
+  Vector3 origin, direction;
+  bool hits;
+  float distance;
+  Vector3 normal;
+};
+
+TEST(PhysicsQueries, RaysHitSpheresCapsulesAndBoxesExactly) {
+  World world;
+  using namespace PhysicsLayout;
+  // A sphere of radius 1 at (0,0,10); an upright capsule of radius 0.5 and
+  // height 3 at (10,0,0); a box 2x2x2 at (-10,0,0) turned 45 degrees about y.
+  Sphere(world, "sphere", {0, 0, 10}, 1.0f);
+  GameObject& pillar = world.CreateGameObject("capsule");
+  pillar.transform().SetPosition({10, 0, 0});
+  auto& capsule = pillar.AddComponent<CapsuleCollider>();
+  capsule.SetRadius(0.5f);
+  capsule.SetHeight(3.0f);
+  GameObject& box = Box(world, "box", {-10, 0, 0}, {2, 2, 2});
+  box.transform().SetRotation(Quaternion::Euler({0, 45, 0}));
+  Physics::SyncTransforms(world);
+
+  const float r2 = std::sqrt(2.0f);
+  const ExactRayCase cases[] = {
+      {"sphere head on", {0, 0, 0}, {0, 0, 1}, true, 9.0f, {0, 0, -1}},
+      {"sphere off centre", {0, 0.6f, 0}, {0, 0, 1}, true, 10.0f - 0.8f, {0, 0.6f, -0.8f}},
+      {"sphere just missed", {0, 1.01f, 0}, {0, 0, 1}, false, 0, {}},
+      {"sphere from inside", {0, 0, 10.5f}, {0, 0, 1}, false, 0, {}},
+      {"capsule side wall", {0, 0, 0}, {1, 0, 0}, true, 9.5f, {-1, 0, 0}},
+      {"capsule top cap", {10, 5, 0}, {0, -1, 0}, true, 5.0f - 1.5f, {0, 1, 0}},
+      {"capsule cap rim", {0, 1.3f, 0}, {1, 0, 0}, true, 10.0f - 0.4f, {-0.8f, 0.6f, 0}},
+      {"capsule from inside", {10, 1.2f, 0}, {0, 0, 1}, false, 0, {}},
+      {"box face beside its edge", {0, 0, 0.2f}, {-1, 0, 0}, true, 10.0f - r2 + 0.2f, {1 / r2, 0, 1 / r2}},
+      {"box above its top", {-10, 1.5f, 5}, {0, 0, -1}, false, 0, {}},
+      {"box onto its top", {-10, 4, 0}, {0, -1, 0}, true, 3.0f, {0, 1, 0}},
+      {"box from inside", {-10, 0.5f, 0}, {0, 1, 0}, false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    const bool got = Physics::Raycast(world, c.origin, c.direction, hit);
+    ASSERT_EQ(got, c.hits);
+    if (!got) continue;
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+    EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+    EXPECT_NEAR((hit.point - (c.origin + c.direction.normalized() * c.distance)).magnitude(), 0.0f, 1e-4f);
+  }
+}
+
+TEST(PhysicsQueries, AnUnboundedRayReachesAcrossTheWholeLevel) {
+  World world;
+  using namespace PhysicsLayout;
+  Sphere(world, "far sphere", {0, 0, 5000}, 1.0f);
+  Box(world, "near box", {0, -2, 0}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(world, {0, 0, -3000}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 7999.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace Holdout

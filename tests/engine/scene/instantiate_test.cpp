@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/world.h"
 
 namespace Holdout {
@@ -86,6 +88,54 @@ TEST(Instantiate, UnderAParentKeepsLocalPlacementByDefault) {
   GameObject& copy = world.Instantiate(templ, &parent.transform());
   EXPECT_EQ(copy.transform().parent(), &parent.transform());
   EXPECT_NEAR(copy.transform().position().x, 11, 1e-5);
+}
+
+}  // namespace
+}  // namespace Holdout
+
+namespace Holdout {
+namespace {
+
+// World placements are cached; every way a parent or the object itself can
+// move must show in the next read, and in the move count.
+TEST(TransformCache, WorldPlacementFollowsEveryMoveUpTheChain) {
+  World world;
+  Transform& root = world.CreateGameObject("root").transform();
+  Transform& mid = world.CreateGameObject("mid").transform();
+  Transform& leaf = world.CreateGameObject("leaf").transform();
+  mid.SetParent(&root, false);
+  leaf.SetParent(&mid, false);
+  leaf.SetLocalPosition({0, 0, 1});
+  EXPECT_EQ(leaf.position(), Vector3(0, 0, 1));
+
+  struct Step {
+    const char* name;
+    std::function<void()> move;
+    Vector3 expected;
+  };
+  const Step steps[] = {
+      {"root moves", [&] { root.SetPosition({5, 0, 0}); }, {5, 0, 1}},
+      {"mid turns", [&] { mid.SetLocalRotation(Quaternion::Euler({0, 90, 0})); }, {6, 0, 0}},
+      {"root scales", [&] { root.SetLocalScale({2, 2, 2}); }, {7, 0, 0}},
+      {"mid rotates about itself", [&] { mid.Rotate({0, 90, 0}); }, {5, 0, -2}},
+      {"leaf leaves the chain", [&] { leaf.SetParent(nullptr, false); }, {0, 0, 1}},
+      {"leaf joins the root", [&] { leaf.SetParent(&root, false); }, {5, 0, 2}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::uint32_t before = leaf.moves();
+    s.move();
+    EXPECT_NE(leaf.moves(), before);
+    const Vector3 p = leaf.position();
+    EXPECT_NEAR(p.x, s.expected.x, 1e-4f);
+    EXPECT_NEAR(p.y, s.expected.y, 1e-4f);
+    EXPECT_NEAR(p.z, s.expected.z, 1e-4f);
+  }
+  // Reading changes nothing; a sibling's move does not touch the leaf.
+  const std::uint32_t settled = leaf.moves();
+  (void)leaf.position();
+  mid.SetPosition({100, 0, 0});
+  EXPECT_EQ(leaf.moves(), settled);
 }
 
 }  // namespace

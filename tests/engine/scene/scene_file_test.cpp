@@ -131,6 +131,16 @@ TEST(SceneFile, RejectsBadDocumentsWithFileAndPathAndBuildsNothing) {
        "t.json: $.objects[0].components[0].fields.buddy: no object with id \"zzz\""},
       {"bad enum", withField("mood", "Sleepy"),
        "t.json: $.objects[0].components[0].fields.mood: expected one of the enumeration's names"},
+      {"float beyond a float", withField("speed", 1e39),
+       "t.json: $.objects[0].components[0].fields.speed: expected a number within the field's range"},
+      {"int beyond an int", withField("ammo", std::int64_t{1} << 40),
+       "t.json: $.objects[0].components[0].fields.ammo: expected an integer within the field's range"},
+      {"huge unsigned int", withField("ammo", UINT64_MAX),
+       "t.json: $.objects[0].components[0].fields.ammo: expected an integer within the field's range"},
+      {"enum value naming nothing", withField("mood", 2),
+       "t.json: $.objects[0].components[0].fields.mood: expected one of the enumeration's values"},
+      {"negative enum value", withField("mood", -1),
+       "t.json: $.objects[0].components[0].fields.mood: expected one of the enumeration's values"},
       {"nan vector", withField("route", nlohmann::json::parse(R"([{"label": "x", "at": [1, "a", 0]}])")),
        "t.json: $.objects[0].components[0].fields.route[0].at: expected [x, y, z] of finite numbers"},
       {"duplicate id", Scene(objs), "t.json: $.objects[1].id: duplicate id \"a\""},
@@ -152,14 +162,43 @@ TEST(SceneFile, RejectsBadDocumentsWithFileAndPathAndBuildsNothing) {
   }
 }
 
+// Every document a loader reads is refused at the first fault, with the
+// line and column where it is.
+TEST(SceneFile, JsonSyntaxErrorsNameTheirLineAndColumn) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* where;  // "line L, column C"
+    const char* what;
+  } cases[] = {
+      {"cut short", "{\"a\": ", "line 1, column 7", "unexpected end of input"},
+      {"bad literal on line 3", "{\n  \"a\": 1,\n  \"b\": tru\n}", "line 3, column 11", "invalid literal"},
+      {"missing comma", "[1\n 2]", "line 2, column 2", "expected ']'"},
+      {"float beyond a double", "{\"x\": [0,\n 1e400]}", "line 2, column 2", "number out of range"},
+      {"integer beyond 64 bits", "{\"n\": 18446744073709551616}", "line 1, column 7", "number out of range"},
+      {"trailing text", "{} x", "line 1, column 4", "expected end of input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_FALSE(ParseJsonText(c.text, "doc.json", error));
+    EXPECT_EQ(error.rfind(std::string("doc.json: not valid JSON at ") + c.where + " (", 0), 0u) << error;
+    EXPECT_NE(error.find(c.what), std::string::npos) << error;
+  }
+  // Numbers at the edge of their range still load.
+  std::string error;
+  const auto doc = ParseJsonText(R"([1.7e308, -9223372036854775808, 18446744073709551615])", "edge.json", error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ((*doc)[1].get<std::int64_t>(), INT64_MIN);
+  EXPECT_EQ((*doc)[2].get<std::uint64_t>(), UINT64_MAX);
+}
+
 TEST(SceneFile, JsonReaderCapsSizeAndDepth) {
   std::string error;
   std::string deep(200, '[');
   deep += std::string(200, ']');
   EXPECT_FALSE(ParseJsonText(deep, "deep.json", error));
   EXPECT_EQ(error, "deep.json: nested deeper than 64 levels");
-  EXPECT_FALSE(ParseJsonText("{\"a\": ", "cut.json", error));
-  EXPECT_EQ(error, "cut.json: not valid JSON");
 
   const auto dir = std::filesystem::temp_directory_path() / "holdout_scene_file_test";
   std::filesystem::create_directories(dir);
