@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_simulation.h"
+#include "options.h"
 
 namespace HoldoutApp {
 namespace {
@@ -18,23 +19,6 @@ struct AdsArgs {
   std::string offline;
 };
 
-// "A-B" in seconds, A < B.
-bool ParseWindow(const std::string& text, double& from, double& to) {
-  const auto dash = text.find('-');
-  if (dash == std::string::npos || dash == 0) return false;
-  std::size_t used = 0;
-  try {
-    from = std::stod(text.substr(0, dash), &used);
-    if (used != dash) return false;
-    const std::string rest = text.substr(dash + 1);
-    to = std::stod(rest, &used);
-    if (used != rest.size()) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  return from >= 0.0 && to > from;
-}
-
 }  // namespace
 
 void AddAdsCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode) {
@@ -45,8 +29,8 @@ void AddAdsCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
   simulate->add_option("--config", args->config, "Remote configuration file or http(s) URL");
   simulate->add_option("--networks", args->networks, "Network profiles (holdout.ad_networks/1)");
   simulate->add_option("--settings", args->settings, "Ad settings (holdout.ad_settings/1)");
-  simulate->add_option("--seed", args->seed, "Seed of the networks' draws");
-  simulate->add_option("--minutes", args->minutes, "Minutes of session after start-up")->check(CLI::Range(0.0, 600.0));
+  simulate->add_option("--seed", args->seed, "Seed of the networks' draws")->check(UnsignedInteger());
+  simulate->add_option("--minutes", args->minutes, "Minutes of session after start-up")->check(FiniteRange(0.0, 600.0));
   simulate->add_option("--offline", args->offline, "Offline spell A-B in seconds");
   simulate->callback([args, &out, &err, &exitCode] {
     Kestrivane::AdsSimulationOptions options;
@@ -58,9 +42,9 @@ void AddAdsCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
     if (!args->offline.empty()) {
       double from = 0.0, to = 0.0;
       if (!ParseWindow(args->offline, from, to)) {
-        err << "holdout ads simulate: --offline: expected A-B in seconds with A < B, got \"" << args->offline
+        err << "holdout ads simulate: --offline: expected A-B in seconds, finite, with 0 <= A < B, got \"" << args->offline
             << "\"\n";
-        exitCode = 2;
+        exitCode = kExitUsage;
         return;
       }
       options.offlineFrom = from;
@@ -70,11 +54,11 @@ void AddAdsCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
     std::string error;
     if (!Kestrivane::RunAdsSimulation(options, report, error)) {
       err << "holdout ads simulate: " << error << "\n";
-      exitCode = 2;
+      exitCode = kExitBadInput;
       return;
     }
     Kestrivane::PrintAdsReport(report, out);
-    exitCode = 0;
+    exitCode = kExitOk;
   });
 }
 

@@ -10,6 +10,7 @@
 #include "ai/model/base_extension.h"
 #include "ai/model/brain_check.h"
 #include "ai/model/brain_file.h"
+#include "options.h"
 
 namespace HoldoutApp {
 
@@ -22,7 +23,7 @@ std::optional<Brain> LoadOrReport(const std::string& path, std::ostream& err, in
   auto brain = Flintmarch::AI::LoadBrainFile(path, error);
   if (!brain) {
     err << error << "\n";
-    exitCode = 2;
+    exitCode = kExitBadInput;
   }
   return brain;
 }
@@ -121,7 +122,7 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
     const auto problems = Flintmarch::AI::Validate(*b);
     for (const auto& p : problems)
       out << *validateFile << ": " << Flintmarch::AI::BrainProblemKindName(p.kind) << ": " << p.text << "\n";
-    exitCode = problems.empty() ? 0 : 1;
+    exitCode = problems.empty() ? kExitOk : kExitProblems;
   });
 
   auto inspectFile = std::make_shared<std::string>();
@@ -134,7 +135,7 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
   inspect->callback([inspectFile, catalogue, &out, &err, &exitCode] {
     if (inspectFile->empty() && !*catalogue) {
       err << "holdout brain inspect: FILE is required without --catalogue\n";
-      exitCode = 2;
+      exitCode = kExitUsage;
       return;
     }
     if (!inspectFile->empty()) {
@@ -143,7 +144,7 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
       Flintmarch::AI::PrintBrainTree(*b, out);
     }
     if (*catalogue) PrintCatalogue(out);
-    exitCode = 0;
+    exitCode = kExitOk;
   });
 
   auto gcFile = std::make_shared<std::string>();
@@ -161,11 +162,11 @@ void AddBrainCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
     std::string error;
     if (!Flintmarch::AI::SaveBrainFile(*b, *gcOut, error)) {
       err << error << "\n";
-      exitCode = 2;
+      exitCode = kExitWriteFailed;
       return;
     }
     out << *gcOut << ": removed " << (before - ObjectCount(*b)) << " of " << before << " objects\n";
-    exitCode = 0;
+    exitCode = kExitOk;
   });
 }
 

@@ -7,6 +7,7 @@
 #include "ads_command.h"
 #include "brain_command.h"
 #include "navmesh_command.h"
+#include "options.h"
 #include "play_command.h"
 #include "run_command.h"
 #include "skirmish_command.h"
@@ -35,8 +36,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     out << e.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << e.what() << "\n";
-    return app.exit(e, out, err);
+    app.exit(e, out, err);
+    return kExitUsage;
   }
   return exitCode;
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "toolkit/level_markings.h"
+#include "options.h"
 
 namespace HoldoutApp {
 
@@ -26,13 +27,13 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
   const std::optional<SceneFile> scene = SceneFile::Load(scenePath, error);
   if (!scene) {
     err << "holdout navmesh: " << error << "\n";
-    return 1;
+    return kExitBadInput;
   }
   World world;
   scene->Register(world);
   if (!world.LoadSceneNow(scene->name(), error)) {
     err << "holdout navmesh: " << error << "\n";
-    return 1;
+    return kExitBadInput;
   }
 
   // The scene's own surfaces were built when it finished loading; a scene
@@ -53,7 +54,7 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
   }
   if (!report.success) {
     err << "holdout navmesh: " << scenePath << ": navigation mesh build failed: " << report.error << "\n";
-    return 1;
+    return kExitBadInput;
   }
   out << "navmesh " << scene->name() << ": " << report.polygons << " polygons, " << report.vertices << " vertices, "
       << report.tiles << " tiles from " << report.triangles << " triangles, built in " << std::fixed
@@ -66,11 +67,11 @@ int RunNavmesh(const std::string& scenePath, const std::string& pngPath, std::os
     Flintmarch::DrawCoversAndZones(picture, world);
     if (!picture.WritePng(pngPath, error)) {
       err << "holdout navmesh: " << error << "\n";
-      return 1;
+      return kExitWriteFailed;
     }
     out << "picture " << pngPath << ": " << picture.width() << " x " << picture.height() << " pixels\n";
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,8 +10,10 @@
 #include "engine/app/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_file.h"
+#include "engine/storage/write_file.h"
 #include "gameplay/autopilot.h"
 #include "gameplay/object_spawner.h"
+#include "options.h"
 #include "session.h"
 #include "session_replay.h"
 
@@ -36,18 +37,14 @@ int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   Holdout::Log::SetEcho(false);
   if (!played) {
     err << "holdout play: " << error << "\n";
-    return 2;
+    return report.frames > 0 ? kExitWriteFailed : kExitBadInput;
   }
   WriteReportText(report, out);
-  if (!o.report.empty()) {
-    std::ofstream file(o.report, std::ios::binary | std::ios::trunc);
-    file << ReportJson(report).dump(2) << "\n";
-    if (!file) {
-      err << "holdout play: cannot write the report " << o.report << "\n";
-      return 1;
-    }
+  if (!o.report.empty() && !Holdout::WriteFileReplacing(o.report, ReportJson(report).dump(2) + "\n", error)) {
+    err << "holdout play: cannot write the report: " << error << "\n";
+    return kExitWriteFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace
@@ -96,6 +93,12 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
         error = "interrupted";
         return false;
       }
+      // A scene the session needs that does not load ends it: no report of
+      // a session that never reached the level.
+      if (!stats.sceneError.empty()) {
+        error = stats.sceneError;
+        return false;
+      }
       report = observer.report();
       const Kestrivane::Autopilot* p = pilotRef.Get();
       report.outcome = p && p->finished() ? "died" : "time limit";
@@ -106,7 +109,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
       report.upgradeChoices = p ? p->upgradeClicks() : 0;
       report.ads = Kestrivane::CollectAdsReport(world);
       if (!o.png.empty() && !WriteReportPng(world, report, o.png, error)) {
-        error = "cannot write the picture " + o.png + ": " + error;
+        error = "cannot write the picture: " + error;
         ok = false;
       }
       if (ok && replay &&
@@ -119,8 +122,8 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
 }
 
 void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
-  command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(CLI::Range(0.0, 1e5));
-  command.add_option("--fps", o.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(FiniteRange(0.0, 1e5));
+  command.add_option("--fps", o.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
   command.add_option("--enemies", o.enemies, "Target number of live enemies in the level (default: the level's)")
       ->check(CLI::Range(0, 5000));
   command.add_option("--data", o.data, "Data folder (default: ./data or the source tree's)");
@@ -141,7 +144,7 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
   auto opts = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
       "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
-  play->add_option("--seed", opts->seed, "Seed of the world's random source");
+  play->add_option("--seed", opts->seed, "Seed of the world's random source")->check(UnsignedInteger());
   AddPlaySessionOptions(*play, *opts);
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");

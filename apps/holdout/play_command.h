@@ -38,7 +38,8 @@ nlohmann::json PlaySessionOptionsJson(const PlayOptions& options);
 // Plays one session headless, from the splash through the main menu into the
 // level, driven by the autopilot, until the level-failed screen or
 // `minutes` of play in the level. False with the reason when the session
-// cannot start. `stop`, when given, is asked after every frame and abandons
+// cannot start or a scene it needs does not load (the report is then left
+// empty), or when the picture cannot be written (the report is filled). `stop`, when given, is asked after every frame and abandons
 // the session (false, "interrupted") when it says so. The data root must
 // already be set when sessions run on several threads.
 bool PlaySession(const PlayOptions& options, RunReport& report, std::string& error,

@@ -13,6 +13,7 @@
 
 #include "engine/app/log.h"
 #include "engine/scene/scene_file.h"
+#include "options.h"
 #include "session.h"
 
 namespace HoldoutApp {
@@ -52,10 +53,14 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
   const bool hasAds = std::filesystem::exists(Holdout::ResolveDataPath("ads/networks.json"));
   if ((hasAds && !SetUpPhone(world, o.limits.seed, error)) || !StartWorld(world, o.scene, error)) {
     err << "holdout run: " << error << "\n";
-    return 2;
+    return kExitBadInput;
   }
   const RunStats stats = RunFrames(world, o.limits);
   Holdout::Log::SetEcho(false);
+  if (!stats.sceneError.empty()) {
+    err << "holdout run: " << stats.sceneError << "\n";
+    return kExitBadInput;
+  }
 
   out << "scene        " << o.scene << "\n"
       << "frames       " << stats.frames << "\n"
@@ -75,11 +80,11 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     traceFile.flush();
     if (!traceFile) {
       err << "holdout run: writing the trace file " << o.trace << " failed\n";
-      return 2;
+      return kExitWriteFailed;
     }
     out << "trace        " << o.trace << " (" << trace->Records() << " records)\n";
   }
-  return 0;
+  return kExitOk;
 }
 }  // namespace
 
@@ -87,9 +92,9 @@ void AddRunCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
   auto opts = std::make_shared<RunOptions>();
   CLI::App* run = app.add_subcommand("run", "Run a scene headless and report what happened");
   run->add_option("scene", opts->scene, "Scene file (or the name of a scene in the data folder)")->required();
-  run->add_option("--seconds", opts->limits.seconds, "Simulated seconds to run")->check(CLI::Range(0.0, 1e7));
-  run->add_option("--seed", opts->limits.seed, "Seed of the world's random source");
-  run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  run->add_option("--seconds", opts->limits.seconds, "Simulated seconds to run")->check(FiniteRange(0.0, 1e7));
+  run->add_option("--seed", opts->limits.seed, "Seed of the world's random source")->check(UnsignedInteger());
+  run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
   run->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
   run->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   run->add_option("--trace", opts->trace, "Write every AI agent's transitions, events and results to this file "

@@ -34,6 +34,10 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
       stats.quit = true;
       break;
     }
+    if (!world.sceneLoadError().empty()) {
+      stats.sceneError = world.sceneLoadError();
+      break;
+    }
     if (stop && stop()) break;
     if (terminal && (stats.frames & 255) == 0 && Clock::now() - lastShown > std::chrono::milliseconds(200)) {
       lastShown = Clock::now();

@@ -26,10 +26,13 @@ struct RunStats {
   double simulatedSeconds = 0.0;
   double realSeconds = 0.0;
   bool quit = false;
+  // A scene the run asked for could not be loaded (the run stopped there).
+  std::string sceneError;
 };
 
-// Steps the world at a fixed frame time until the limit, a quit request or
-// `stop` says so; shows progress on stderr when it is a terminal.
+// Steps the world at a fixed frame time until the limit, a quit request, a
+// scene that fails to load or `stop` says so; shows progress on stderr when
+// it is a terminal.
 RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop = {});
 
 // Sets up the simulated phone from the data root (network profiles, the

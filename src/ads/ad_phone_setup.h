@@ -20,8 +20,8 @@ struct AdPhoneSetup {
   std::optional<double> offlineTo;    // [s] unscaled
 };
 
-// False with `error` when the profiles cannot be read; then nothing of the
-// phone was changed.
+// False with `error` when the profiles or the configuration file cannot be
+// read (a URL is only fetched later); then nothing of the phone was changed.
 bool SetUpAdPhone(Holdout::World& world, const AdPhoneSetup& setup, std::string& error);
 
 }  // namespace Kestrivane

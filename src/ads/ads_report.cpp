@@ -50,11 +50,27 @@ const AdNetworkSimulator& Simulator(PhoneServices& phone, AdNetwork network) {
   }
   return phone.unityAds();
 }
+
+std::string RemoteConfigOutcome(const Holdout::Services::RemoteConfigService& rc) {
+  using Holdout::Services::ConfigOrigin;
+  if (rc.fetchCount() == 0) return "not fetched";
+  const std::string keys = std::to_string(rc.appConfig().GetKeys().size()) + " keys";
+  switch (rc.appConfig().origin()) {
+    case ConfigOrigin::Remote: return "fetched (" + keys + ")";
+    case ConfigOrigin::Cached:
+      return "failed: " + rc.lastError() + "; fell back to the last good document (" + keys + ")";
+    case ConfigOrigin::Default: break;
+  }
+  if (rc.lastError().empty()) return "no answer before the session ended; none in use, all ads off";
+  return "failed: " + rc.lastError() + "; no document kept, all ads off";
+}
+
 }  // namespace
 
 AdsReport CollectAdsReport(Holdout::World& world) {
   AdsReport report;
   const PhoneServices* phone = world.FindSystem<PhoneServices>();
+  if (phone) report.remoteConfig = RemoteConfigOutcome(const_cast<PhoneServices*>(phone)->remoteConfig());
   const AdsStats* stats = world.FindSystem<AdsStats>();
   const AdsManager* facade = AdsManager::instance(world);
   const GoogleAdMobManager* admob = facade ? facade->Google_Ads_Manager.Get() : nullptr;
@@ -88,6 +104,7 @@ AdsReport CollectAdsReport(Holdout::World& world) {
 }
 
 void PrintAdsReport(const AdsReport& report, std::ostream& out) {
+  if (!report.remoteConfig.empty()) out << "remote configuration: " << report.remoteConfig << "\n";
   out << std::left << std::setw(10) << "network" << std::setw(22) << "format" << std::right << std::setw(9)
       << "requests" << std::setw(7) << "loads" << std::setw(10) << "load-fail" << std::setw(7) << "shows"
       << std::setw(10) << "show-fail" << std::setw(11) << "fallbacks" << std::setw(9) << "rewards" << std::setw(11)

@@ -31,6 +31,9 @@ struct AdsReport {
   // Rows for every network and format that saw any activity, in network then
   // format order.
   std::vector<AdsReportRow> rows;
+  // What became of the remote configuration: fetched, or failed with the
+  // reason and what the session fell back to.
+  std::string remoteConfig;
   // The row of one network and format (null when it saw nothing).
   const AdsReportRow* Find(Holdout::Services::AdNetwork network, Holdout::Services::AdFormat format) const;
   std::uint64_t TotalShows() const;
@@ -38,7 +41,8 @@ struct AdsReport {
 
 AdsReport CollectAdsReport(Holdout::World& world);
 
-// A fixed-width table, one line per row after a header.
+// The remote configuration's line, then a fixed-width table, one line per
+// row after a header.
 void PrintAdsReport(const AdsReport& report, std::ostream& out);
 
 }  // namespace Kestrivane

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "options.h"
 #include "play_command.h"
 
 namespace {
@@ -165,8 +166,11 @@ TEST_F(PlayCommand, BadSettingsAreRefusedWithAReason) {
 
 TEST_F(PlayCommand, AReportThatCannotBeWrittenIsAnError) {
   const CliResult r = Play({"--minutes", "0.05", "--report", File("missing/dir/run.json")});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+  EXPECT_EQ(r.code, HoldoutApp::kExitWriteFailed);
+  EXPECT_NE(r.err.find("cannot write the report: " + File("missing/dir/run.json") + ": cannot write into " +
+                       File("missing/dir") + " (No such file or directory)"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/storage/json_document.h"
 #include "engine/storage/read_file.h"
+#include "engine/storage/write_file.h"
 
 #include <array>
 #include <cmath>
@@ -839,33 +840,7 @@ std::string SaveBrain(const Brain& brain, int indent) {
 }
 
 bool SaveBrainFile(const Brain& brain, const std::string& path, std::string& error, int indent) {
-  const std::string text = SaveBrain(brain, indent);
-  const std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = path + ": cannot write";
-      return false;
-    }
-    out << text;
-    out.flush();
-    if (!out) {
-      error = path + ": cannot write";
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = path + ": cannot replace (" + ec.message() + ")";
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return Holdout::WriteFileReplacing(path, SaveBrain(brain, indent), error);
 }
 
 std::optional<Brain> LoadBrain(std::string_view text, const std::string& source, std::string& error) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <variant>
 
+#include "engine/storage/write_file.h"
+
 namespace Holdout {
 
 namespace {
@@ -174,13 +176,22 @@ bool TopDownPicture::WritePng(const std::string& path, std::string& error) const
     }
   }
   cairo_destroy(cr);
-  const cairo_status_t written = cairo_surface_write_to_png(surface, path.c_str());
+  // Encoded in memory, then written like every other output: the reason of
+  // a failed write is the system's, not the encoder's.
+  std::string png;
+  const cairo_status_t encoded = cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
   cairo_surface_destroy(surface);
-  if (written != CAIRO_STATUS_SUCCESS) {
-    error = "cannot write '" + path + "': " + cairo_status_to_string(written);
+  if (encoded != CAIRO_STATUS_SUCCESS) {
+    error = path + ": cannot encode the picture (" + cairo_status_to_string(encoded) + ")";
     return false;
   }
-  return true;
+  return WriteFileReplacing(path, png, error);
 }
 
 }  // namespace Holdout

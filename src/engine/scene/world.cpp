@@ -639,7 +639,8 @@ bool World::HasScene(std::string_view name) const { return scenes_.count(std::st
 
 void World::LoadScene(std::string name) {
   if (!HasScene(name)) {
-    Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
+    sceneLoadError_ = "Scene '" + name + "' couldn't be loaded because it is not registered";
+    Log::Error(sceneLoadError_);
     return;
   }
   pendingScene_ = std::move(name);
@@ -658,6 +659,7 @@ void World::DoLoadScene(const std::string& name, std::string& error) {
   const auto it = scenes_.find(name);
   if (it == scenes_.end()) {
     error = "Scene '" + name + "' couldn't be loaded because it is not registered";
+    sceneLoadError_ = error;
     return;
   }
   DestroyRoots(true);
@@ -674,6 +676,7 @@ void World::DoLoadScene(const std::string& name, std::string& error) {
     for (std::size_t i = before; i < objects_.size(); ++i)
       if (objects_[i] && !objects_[i]->transform_->parent()) DestroyNow(*objects_[i]);
     if (error.empty()) error = "Scene '" + name + "' failed to build";
+    sceneLoadError_ = error;
     return;
   }
   std::vector<ObjectRef> created;

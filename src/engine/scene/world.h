@@ -119,6 +119,10 @@ class World {
   bool LoadSceneNow(const std::string& name, std::string& error);
   const std::string& activeSceneName() const { return activeScene_; }
   const std::vector<std::string>& loadedScenes() const { return loadedScenes_; }
+  // Why the latest scene load that failed did (not registered, or its
+  // document did not build); empty while every load has succeeded. A deferred
+  // load only logs its failure, so a run checks here to stop.
+  const std::string& sceneLoadError() const { return sceneLoadError_; }
   int AddSceneLoadedListener(std::function<void(const std::string&)> fn);
   void RemoveSceneLoadedListener(int id);
 
@@ -207,6 +211,7 @@ class World {
   std::unordered_map<std::string, SceneBuilder> scenes_;
   std::string activeScene_;
   std::string pendingScene_;
+  std::string sceneLoadError_;
   std::vector<std::string> loadedScenes_;
   std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneListeners_;
   std::vector<std::pair<int, std::function<void(World&)>>> teardownListeners_;

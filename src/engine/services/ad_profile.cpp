@@ -307,7 +307,7 @@ bool ParseAdNetworkProfiles(std::string_view text, std::string_view sourceName, 
   const Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded()) return parser.Fail("$", "not valid JSON");
   if (!doc.is_object()) return parser.Fail("$", "expected an object");
-  if (!parser.OnlyMembers(doc, "", {"format", "networks"})) return false;
+  if (!parser.OnlyMembers(doc, "", {"format", "networks", "remoteConfig"})) return false;
   if (!doc.contains("format") || !doc["format"].is_string() || doc["format"].get<std::string>() != kFormatTag)
     return parser.Fail("format", "expected \"" + std::string(kFormatTag) + "\"");
   AdNetworkProfiles profiles = DefaultAdNetworkProfiles();
@@ -321,6 +321,13 @@ bool ParseAdNetworkProfiles(std::string_view text, std::string_view sourceName, 
       if (!network) return parser.Fail("networks." + it.key(), "unknown network (AdMob, AppLovin or UnityAds)");
       if (!parser.Network(it.value(), "networks." + it.key(), *network, profiles.network(*network))) return false;
     }
+  }
+  if (doc.contains("remoteConfig")) {
+    const Json& rc = doc["remoteConfig"];
+    if (!rc.is_object()) return parser.Fail("remoteConfig", "expected an object");
+    if (!parser.OnlyMembers(rc, "remoteConfig", {"latency"})) return false;
+    if (rc.contains("latency") && !parser.SecondsSpan(rc["latency"], "remoteConfig.latency", profiles.remoteConfigLatency))
+      return false;
   }
   out = std::move(profiles);
   return true;

@@ -92,6 +92,9 @@ struct NetworkProfile {
 
 struct AdNetworkProfiles {
   std::array<NetworkProfile, kAdNetworkCount> networks;
+  // [s] simulated, from an HTTP remote-configuration fetch to its answer
+  // ("remoteConfig": {"latency": [min, max]}).
+  Span remoteConfigLatency{0.1, 0.1};
 
   NetworkProfile& network(AdNetwork n) { return networks[static_cast<int>(n)]; }
   const NetworkProfile& network(AdNetwork n) const { return networks[static_cast<int>(n)]; }

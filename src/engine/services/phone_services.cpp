@@ -11,7 +11,9 @@ PhoneServices::PhoneServices(const AdNetworkProfiles& profiles)
       appState_(ctx_.queue),
       cloud_(ctx_),
       auth_(ctx_, cloud_),
-      remoteConfig_(ctx_) {}
+      remoteConfig_(ctx_) {
+  remoteConfig_.SetResponseLatency(profiles.remoteConfigLatency);
+}
 
 PhoneServices::PhoneServices(World& world) : PhoneServices(DefaultAdNetworkProfiles()) {
   world_ = &world;
@@ -28,7 +30,6 @@ std::size_t PhoneServices::Pump(double t) {
   if (t > lastPump_) ctx_.clock.Advance(t - lastPump_);
   if (t > lastPump_) lastPump_ = t;
   if (application_) application_->SetInternetReachability(ctx_.reachability.At(lastPump_));
-  remoteConfig_.Poll();
   return ctx_.queue.Pump(t);
 }
 
@@ -40,6 +41,7 @@ void PhoneServices::SetProfiles(const AdNetworkProfiles& profiles) {
   admob_.SetProfile(profiles.network(AdNetwork::AdMob));
   applovin_.SetProfile(profiles.network(AdNetwork::AppLovin));
   unityAds_.SetProfile(profiles.network(AdNetwork::UnityAds));
+  remoteConfig_.SetResponseLatency(profiles.remoteConfigLatency);
 }
 
 bool PhoneServices::LoadProfiles(const std::string& path, std::string& error) {
@@ -54,6 +56,7 @@ void PhoneServices::Reseed(std::uint64_t seed) {
   admob_.Reseed(seed ^ 0xA0B1C2D3E4F50617ull);
   applovin_.Reseed(seed ^ 0x1726354453627180ull);
   unityAds_.Reseed(seed ^ 0x5A5A5A5A0F0F0F0Full);
+  remoteConfig_.Reseed(seed ^ 0x3C3C3C3CC3C3C3C3ull);
 }
 
 }  // namespace Holdout::Services

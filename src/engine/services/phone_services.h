@@ -15,8 +15,8 @@
 // Each frame's pump, in order:
 //   1. clock         move the UTC clock on by the unscaled time since the last pump
 //   2. reachability  hand the timeline's reachability to the attached Application
-//   3. fetches       take up finished or overdue remote-configuration fetches
-//   4. callbacks     run every queued callback that is due
+//   3. callbacks     run every queued callback that is due (remote-configuration
+//                    answers among them, at their simulated moment)
 #include <cstddef>
 #include <cstdint>
 #include <string>

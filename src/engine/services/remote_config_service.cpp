@@ -1,13 +1,19 @@
 #include "engine/services/remote_config_service.h"
 
 #include <httplib.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "engine/app/log.h"
@@ -141,31 +147,124 @@ DocumentStore KeyValueDocumentStore(KeyValueStore& store, std::string key) {
 
 // --- remote configuration ------------------------------------------------
 
+// One exchange on a worker thread. The main thread may cut it short at any
+// moment by shutting its socket down (a duplicate the worker hands over as the
+// socket is made), which wakes any blocked connect, read or write at once:
+// the total deadline then bounds the whole exchange whatever the server does.
 struct RemoteConfigService::HttpFetch {
   std::string url;
   SteadyClock::time_point deadline;
   double totalTimeout = 0.0;
   std::unique_ptr<httplib::Client> client;
   std::thread worker;
-  std::atomic<bool> done{false};
-  std::atomic<bool> cancelled{false};
-  bool reported = false;  // the main thread already gave up on it (overdue)
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;        // the worker has written its result
+  bool cancelled = false;   // cut short: the socket is (or will be) shut down
+  int socket = -1;          // our duplicate of the exchange's socket
   // Written by the worker before `done` is set.
   bool ok = false;
   std::string body;
   std::string error;
+
+  // Called on the worker as the client makes its socket.
+  void Adopt(int fd) {
+    std::lock_guard lock(mutex);
+    if (socket >= 0) ::close(socket);
+    socket = ::dup(fd);
+    if (cancelled && socket >= 0) ::shutdown(socket, SHUT_RDWR);
+  }
+  void Cancel() {
+    std::lock_guard lock(mutex);
+    cancelled = true;
+    if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+  }
+  // Waits for the worker until the deadline, then cuts it short; joins it.
+  void Settle() {
+    {
+      std::unique_lock lock(mutex);
+      if (!finished.wait_until(lock, deadline, [this] { return done; })) {
+        cancelled = true;
+        if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+        finished.wait(lock, [this] { return done; });
+      }
+    }
+    if (worker.joinable()) worker.join();
+  }
+  void Run(std::size_t cap, const std::string& path);
 };
+
+void RemoteConfigService::HttpFetch::Run(std::size_t cap, const std::string& path) {
+  // A write to a socket the server (or Cancel) closed must fail with EPIPE,
+  // not kill the process: the library sends without MSG_NOSIGNAL, so the
+  // signal is blocked on this thread and any pending one taken before it ends.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+  bool tooLarge = false;
+  bool late = false;
+  std::string received;
+  const auto overdue = [&] {
+    std::lock_guard lock(mutex);
+    return cancelled || SteadyClock::now() > deadline;
+  };
+  const httplib::Result res = client->Get(
+      path, httplib::Headers{{"Accept", "application/json"}},
+      [&](const httplib::Response& r) {
+        if (overdue()) return !(late = true);
+        if (!r.has_header("Content-Length")) return true;
+        const std::string length = r.get_header_value("Content-Length");
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+        if (ec == std::errc() && end == length.data() + length.size() && n > cap) return !(tooLarge = true);
+        return true;
+      },
+      [&](const char* data, std::size_t length) {
+        if (overdue()) return !(late = true);
+        if (received.size() + length > cap) return !(tooLarge = true);
+        received.append(data, length);
+        return true;
+      });
+  const timespec now{0, 0};
+  while (sigtimedwait(&pipe, nullptr, &now) == SIGPIPE) {
+  }
+
+  std::lock_guard lock(mutex);
+  if (socket >= 0) ::close(socket);
+  socket = -1;
+  if (tooLarge) {
+    error = "the response is larger than " + std::to_string(cap) + " bytes";
+  } else if (late || cancelled || (!res && SteadyClock::now() > deadline)) {
+    error = "no complete response within " + Seconds(totalTimeout);
+  } else if (!res) {
+    error = "the request failed (" + httplib::to_string(res.error()) + ")";
+  } else if (res->status != 200) {
+    error = "the server answered HTTP " + std::to_string(res->status);
+  } else {
+    ok = true;
+    body = std::move(received);
+  }
+  done = true;
+  finished.notify_all();
+}
 
 RemoteConfigService::RemoteConfigService(ServiceContext& ctx, DocumentStore store)
     : ctx_(ctx), store_(std::move(store)) {}
 
 RemoteConfigService::~RemoteConfigService() {
-  for (auto& f : fetches_) {
-    f->cancelled = true;
-    f->client->stop();
-  }
+  for (auto& f : fetches_) f->Cancel();
   for (auto& f : fetches_)
     if (f->worker.joinable()) f->worker.join();
+}
+
+void RemoteConfigService::Reseed(std::uint64_t seed) { random_.InitState(seed); }
+
+double RemoteConfigService::DrawLatency() {
+  const double u = static_cast<double>(random_.NextUInt()) / 4294967295.0;
+  return responseLatency_.min + (responseLatency_.max - responseLatency_.min) * u;
 }
 
 void RemoteConfigService::FetchConfigs() {
@@ -191,7 +290,7 @@ void RemoteConfigService::FetchConfigs() {
   const std::string path = settings_.filePath;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    later([this, path] { Fallback(path + ": cannot be read"); });
+    later([this, path] { Fallback(Log::Printable(path) + ": cannot be read"); });
     return;
   }
   std::string text;
@@ -200,7 +299,7 @@ void RemoteConfigService::FetchConfigs() {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > settings_.maxBodyBytes) {
       const std::size_t cap = settings_.maxBodyBytes;
-      later([this, path, cap] { Fallback(path + ": larger than " + std::to_string(cap) + " bytes"); });
+      later([this, path, cap] { Fallback(Log::Printable(path) + ": larger than " + std::to_string(cap) + " bytes"); });
       return;
     }
   }
@@ -210,15 +309,17 @@ void RemoteConfigService::FetchConfigs() {
 void RemoteConfigService::StartHttp(const std::string& url) {
   SplitUrl split;
   auto client = ParseUrl(url, split) ? std::make_unique<httplib::Client>(split.schemeHostPort) : nullptr;
+  std::weak_ptr<int> alive = alive_;
   if (!client || !client->is_valid()) {
-    std::weak_ptr<int> alive = alive_;
     ctx_.queue.Post(0.0, [this, alive, url] {
       if (!alive.expired()) Fallback(Log::Printable(url) + ": not an http or https URL");
     });
     return;
   }
-  SetTimeout(settings_.connectTimeoutSeconds, [&](time_t s, time_t us) { client->set_connection_timeout(s, us); });
-  SetTimeout(settings_.totalTimeoutSeconds, [&](time_t s, time_t us) {
+  const double total = settings_.totalTimeoutSeconds;
+  SetTimeout(std::min(settings_.connectTimeoutSeconds, total),
+             [&](time_t s, time_t us) { client->set_connection_timeout(s, us); });
+  SetTimeout(total, [&](time_t s, time_t us) {
     client->set_read_timeout(s, us);
     client->set_write_timeout(s, us);
   });
@@ -226,89 +327,33 @@ void RemoteConfigService::StartHttp(const std::string& url) {
   client->set_keep_alive(false);
 
   auto fetch = std::make_unique<HttpFetch>();
-  fetch->url = url;
-  fetch->totalTimeout = settings_.totalTimeoutSeconds;
-  fetch->deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                             std::chrono::duration<double>(settings_.totalTimeoutSeconds));
-  fetch->client = std::move(client);
   HttpFetch* f = fetch.get();
-  const std::size_t cap = settings_.maxBodyBytes;
-  const std::string path = split.path;
-  f->worker = std::thread([f, cap, path] {
-    bool tooLarge = false;
-    bool late = false;
-    std::string body;
-    const httplib::Result res = f->client->Get(
-        path, httplib::Headers{{"Accept", "application/json"}},
-        [&](const httplib::Response& r) {
-          if (!r.has_header("Content-Length")) return true;
-          const std::string length = r.get_header_value("Content-Length");
-          std::size_t n = 0;
-          const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
-          if (ec == std::errc() && end == length.data() + length.size() && n > cap) {
-            tooLarge = true;
-            return false;
-          }
-          return true;
-        },
-        [&](const char* data, std::size_t length) {
-          if (f->cancelled) return false;
-          if (SteadyClock::now() > f->deadline) {
-            late = true;
-            return false;
-          }
-          if (body.size() + length > cap) {
-            tooLarge = true;
-            return false;
-          }
-          body.append(data, length);
-          return true;
-        });
-    if (tooLarge) {
-      f->error = "the response is larger than " + std::to_string(cap) + " bytes";
-    } else if (late || (!res && SteadyClock::now() > f->deadline)) {
-      f->error = "no complete response within " + Seconds(f->totalTimeout);
-    } else if (!res) {
-      f->error = "the request failed (" + httplib::to_string(res.error()) + ")";
-    } else if (res->status != 200) {
-      f->error = "the server answered HTTP " + std::to_string(res->status);
-    } else {
-      f->ok = true;
-      f->body = std::move(body);
-    }
-    f->done = true;
-  });
+  f->url = url;
+  f->totalTimeout = total;
+  f->deadline = SteadyClock::now() +
+                std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(total));
+  client->set_socket_options([f](socket_t sock) { f->Adopt(sock); });
+  f->client = std::move(client);
+  f->worker = std::thread([f, cap = settings_.maxBodyBytes, path = split.path] { f->Run(cap, path); });
   fetches_.push_back(std::move(fetch));
+
+  // The answer arrives at a simulated moment drawn from the seeded latency,
+  // not when the real exchange happens to end: a run does not depend on the
+  // machine's speed. Getting there first, the simulation waits for the real
+  // exchange, up to its deadline.
+  ctx_.queue.Post(DrawLatency(), [this, alive, f] {
+    if (!alive.expired()) Deliver(f);
+  });
 }
 
-void RemoteConfigService::Poll() {
-  // Results are handled after the list is settled: a completion handler may
-  // start another fetch.
-  std::vector<std::unique_ptr<HttpFetch>> finished;
-  std::vector<std::string> overdue;
-  const auto now = SteadyClock::now();
-  for (auto it = fetches_.begin(); it != fetches_.end();) {
-    HttpFetch& f = **it;
-    if (f.done) {
-      f.worker.join();
-      if (!f.reported) finished.push_back(std::move(*it));
-      it = fetches_.erase(it);
-      continue;
-    }
-    if (!f.reported && now > f.deadline) {
-      // Give up now; the worker is told to stop and is joined once it ends.
-      f.reported = true;
-      f.cancelled = true;
-      f.client->stop();
-      overdue.push_back(Log::Printable(f.url) + ": no complete response within " + Seconds(f.totalTimeout));
-    }
-    ++it;
-  }
-  for (auto& f : finished) {
-    if (f->ok) Finish(f->body, f->url);
-    else Fallback(Log::Printable(f->url) + ": " + f->error);
-  }
-  for (auto& reason : overdue) Fallback(std::move(reason));
+void RemoteConfigService::Deliver(HttpFetch* fetch) {
+  const auto it = std::find_if(fetches_.begin(), fetches_.end(), [fetch](const auto& f) { return f.get() == fetch; });
+  if (it == fetches_.end()) return;
+  std::unique_ptr<HttpFetch> f = std::move(*it);
+  fetches_.erase(it);
+  f->Settle();
+  if (f->ok) Finish(f->body, f->url);
+  else Fallback(Log::Printable(f->url) + ": " + f->error);
 }
 
 void RemoteConfigService::Finish(const std::string& body, const std::string& source) {
@@ -329,7 +374,8 @@ void RemoteConfigService::Finish(const std::string& body, const std::string& sou
 }
 
 void RemoteConfigService::Fallback(std::string error) {
-  error = Log::Printable(error);
+  // Outside text in `error` (a URL, a path) is already made printable, each
+  // part on its own, so a long URL cannot cut the reason off.
   lastError_ = error;
   const std::optional<std::string> kept = store_.load ? store_.load() : std::nullopt;
   if (!kept) {

@@ -11,9 +11,12 @@
 //   remote.FetchConfigs(UserAttributes{}, AppAttributes{});
 //
 // A fetch over HTTP runs on a worker thread with a connect timeout, a total
-// timeout and a body-size cap; its result is taken up by the service pump on
-// the main thread, and FetchCompleted is raised from there, never inside
-// FetchConfigs. A document that parses is kept in the store (the last good
+// timeout that bounds the whole exchange (connect, headers, body) and a
+// body-size cap. Its answer is taken up on the main thread at a simulated
+// moment drawn from the seeded response latency (the network profile's), the
+// simulation waiting there for the real exchange up to its deadline, so the
+// same seed and the same server give the same run; FetchCompleted is raised
+// from the callback queue, never inside FetchConfigs. A document that parses is kept in the store (the last good
 // document) and becomes appConfig (origin Remote). On any failure (offline, no
 // source, connection refused, HTTP status other than 200, timeout, oversized
 // or malformed body) a warning is logged and the kept document, if there is a
@@ -28,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/random.h"
+#include "engine/services/ad_profile.h"
 #include "engine/services/remote_config_document.h"
 #include "engine/services/service_context.h"
 #include "engine/services/service_event.h"
@@ -210,8 +215,10 @@ class RemoteConfigService {
 
   const RuntimeConfig& appConfig() const { return config_; }
 
-  // Takes up finished (or overdue) fetches; the hub calls it every pump.
-  void Poll();
+  // [s] simulated, from the start of an HTTP fetch to its answer.
+  void SetResponseLatency(Span latency) { responseLatency_ = latency; }
+  // Restarts the generator the latencies are drawn from.
+  void Reseed(std::uint64_t seed);
 
   // For tests and reports.
   int fetchCount() const { return fetchCount_; }
@@ -223,6 +230,8 @@ class RemoteConfigService {
  private:
   struct HttpFetch;
   void StartHttp(const std::string& url);
+  void Deliver(HttpFetch* fetch);
+  double DrawLatency();
   void Finish(const std::string& body, const std::string& source);
   void Fallback(std::string error);
 
@@ -231,6 +240,8 @@ class RemoteConfigService {
   RemoteConfigSettings settings_;
   RuntimeConfig config_;
   std::vector<std::unique_ptr<HttpFetch>> fetches_;
+  Span responseLatency_;
+  Random random_{1};
   int fetchCount_ = 0;
   int completedCount_ = 0;
   std::string lastError_;

@@ -11,6 +11,7 @@
 #endif
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -148,7 +151,6 @@ class RemoteConfigServiceTest : public testing::Test {
   static constexpr double kRoomy = 5.0;
   void Pump() {
     t += 1.0 / 60.0;
-    remote.Poll();
     ctx.queue.Pump(t);
   }
   // Pumps frames (in real time, the fetch is real I/O) until every fetch has
@@ -336,6 +338,151 @@ TEST_F(RemoteConfigServiceTest, MalformedUrlIsAFailureNotACrash) {
     EXPECT_NE(remote.lastError().find("not an http or https URL"), std::string::npos) << url;
   }
   EXPECT_TRUE(responses.empty());
+}
+
+// A loopback TCP server below HTTP, for servers no library would write: it
+// accepts connections one after another and hands each to `serve`, which
+// must give up once `stopping` is set.
+class RawServer {
+ public:
+  using Serve = std::function<void(int fd, const std::atomic<bool>& stopping)>;
+  explicit RawServer(Serve serve) : serve_(std::move(serve)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    EXPECT_EQ(::listen(listener_, 8), 0);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (!stopping_) {
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) continue;
+        serve_(fd, stopping_);
+        ::close(fd);
+      }
+    });
+  }
+  ~RawServer() {
+    stopping_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  Serve serve_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// Sends a status line and headers one byte every half second: every read
+// succeeds, so only a deadline over the whole exchange ends it.
+void TrickleHeaders(int fd, const std::atomic<bool>& stopping) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Padding: " + std::string(200, 'x');
+  for (std::size_t i = 0; i < head.size() && !stopping; ++i) {
+    if (::send(fd, &head[i], 1, MSG_NOSIGNAL) != 1) return;
+    for (int slept = 0; slept < 500 && !stopping; slept += 10) std::this_thread::sleep_for(10ms);
+  }
+}
+
+TEST_F(RemoteConfigServiceTest, TheTotalTimeoutBoundsAServerThatTricklesItsHeaders) {
+  RawServer slow(TrickleHeaders);
+  Keep(kKeptDoc);
+  RemoteConfigSettings s;
+  s.url = slow.Url();
+  s.connectTimeoutSeconds = 1.0;
+  s.totalTimeoutSeconds = 1.0;
+  remote.Configure(s);
+  const auto started = std::chrono::steady_clock::now();
+  remote.FetchConfigs();
+  Settle();
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].requestOrigin, ConfigOrigin::Cached);
+  EXPECT_NE(remote.lastError().find("no complete response within 1 s"), std::string::npos) << remote.lastError();
+  EXPECT_LT(took, 3s) << "the header read is cut at the deadline";
+}
+
+TEST(RemoteConfigShutdown, DestroyingTheServiceMidExchangeEndsPromptly) {
+  RawServer slow(TrickleHeaders);
+  for (int round = 0; round < 3; ++round) {
+    ServiceContext ctx;
+    auto remote = std::make_unique<RemoteConfigService>(ctx);
+    RemoteConfigSettings s;
+    s.url = slow.Url();
+    s.totalTimeoutSeconds = 30.0;
+    remote->Configure(s);
+    remote->FetchConfigs();
+    std::this_thread::sleep_for(100ms);
+    const auto started = std::chrono::steady_clock::now();
+    remote.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "stopping interrupts the header read";
+  }
+}
+
+TEST(RemoteConfigShutdown, StoppingOrAResetMidRequestEndsTheWorkerWithoutASignal) {
+  // A server that never reads: the client is still writing a request far
+  // larger than the socket buffers when it is stopped (or the server resets).
+  RawServer deaf([](int, const std::atomic<bool>& stopping) {
+    while (!stopping) std::this_thread::sleep_for(10ms);
+  });
+  RawServer rude([](int fd, const std::atomic<bool>&) {
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  });
+  for (const RawServer* server : {&deaf, &rude}) {
+    ServiceContext ctx;
+    auto remote = std::make_unique<RemoteConfigService>(ctx);
+    RemoteConfigSettings s;
+    s.url = server->Url("/" + std::string(8u << 20, 'a'));
+    s.totalTimeoutSeconds = 30.0;
+    remote->Configure(s);
+    remote->FetchConfigs();
+    std::this_thread::sleep_for(200ms);
+    remote.reset();  // the process would die of SIGPIPE here
+  }
+  SUCCEED() << "no signal";
+}
+
+TEST(RemoteConfigTiming, TheAnswerArrivesAtTheSeededMomentWhateverTheMachinesSpeed) {
+  LoopbackServer server;
+  const auto arrival = [&](std::uint64_t seed, bool slowFrames) {
+    ServiceContext ctx;
+    RemoteConfigService remote(ctx);
+    remote.SetResponseLatency({0.5, 1.5});
+    remote.Reseed(seed);
+    RemoteConfigSettings s;
+    s.url = server.Url("/ok");
+    s.totalTimeoutSeconds = 5.0;
+    remote.Configure(s);
+    std::optional<double> at;
+    ConfigOrigin origin = ConfigOrigin::Default;
+    remote.FetchCompleted += [&](const ConfigResponse& r) {
+      at = ctx.Now();
+      origin = r.requestOrigin;
+    };
+    remote.FetchConfigs();
+    // Fast frames get to the moment before the real answer and wait for it;
+    // slow frames find it long done.
+    for (int frame = 1; !at && frame < 600; ++frame) {
+      if (slowFrames) std::this_thread::sleep_for(10ms);
+      ctx.queue.Pump(frame / 60.0);
+    }
+    EXPECT_EQ(origin, ConfigOrigin::Remote);
+    return at.value_or(-1.0);
+  };
+  const double fast = arrival(7, false);
+  EXPECT_GE(fast, 0.5);
+  EXPECT_LE(fast, 1.5 + 1.0 / 60.0);
+  EXPECT_EQ(arrival(7, true), fast) << "same seed, same server: the same frame";
+  EXPECT_NE(arrival(8, false), fast) << "the moment is drawn from the seed";
 }
 
 class CloudServicesTest : public testing::Test {
