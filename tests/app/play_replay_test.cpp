@@ -61,7 +61,7 @@ class PlayReplay : public testing::Test {
 };
 
 TEST_F(PlayReplay, RecordsTheLevelTheSoldierItsFoesAndTheSessionsTimeline) {
-  const CliResult r = Play({"--minutes", "1", "--seed", "3", "--replay", File("session.html")});
+  const CliResult r = Play({"--minutes", "1", "--seed", "1", "--replay", File("session.html")});
   ASSERT_EQ(r.code, 0) << r.err;
   const nlohmann::json d = ReplayData(File("session.html"));
   ASSERT_TRUE(d.is_object());
