@@ -118,6 +118,8 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
 void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
   command.add_option("--minutes", o.minutes, "Simulated minutes of play in the level")->check(FiniteRange(0.0, 1e5));
   command.add_option("--fps", o.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
+  command.add_option("--enemies", o.enemies, "Target number of live enemies in the level (default: the level's)")
+      ->check(CLI::Range(0, 5000));
   command.add_option("--data", o.data, "Data folder (default: ./data or the source tree's)");
   command.add_option("--config", o.config, "Remote configuration file or http(s) URL (default: the data folder's)");
   command.add_option("--networks", o.networks, "Simulated ad networks' profiles (default: the data folder's)");
@@ -125,6 +127,7 @@ void AddPlaySessionOptions(CLI::App& command, PlayOptions& o) {
 
 nlohmann::json PlaySessionOptionsJson(const PlayOptions& o) {
   nlohmann::json j = {{"minutes", o.minutes}, {"fps", o.fps}};
+  if (o.enemies >= 0) j["enemies"] = o.enemies;
   if (!o.data.empty()) j["data"] = o.data;
   if (!o.config.empty()) j["config"] = o.config;
   if (!o.networks.empty()) j["networks"] = o.networks;
@@ -137,8 +140,6 @@ void AddPlayCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& ex
       "play", "Play the game headless from the splash into the level, driven by the autopilot, and report it");
   play->add_option("--seed", opts->seed, "Seed of the world's random source")->check(UnsignedInteger());
   AddPlaySessionOptions(*play, *opts);
-  play->add_option("--enemies", opts->enemies, "Target number of live enemies in the level (default: the level's)")
-      ->check(CLI::Range(0, 5000));
   play->add_option("--png", opts->png, "Write a top-down picture of the level and the run");
   play->add_option("--report", opts->report, "Write the report as JSON (holdout.report/1)");
   play->add_option("--replay", opts->replay, "Write the session as a self-contained HTML replay viewer");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli_test_support.h"
+#include "options.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(BrainCatalogue, ListsEveryFamilyWithFoldersOutcomesParametersAndDefaults) {
 
 TEST(BrainCatalogue, InspectWantsAFileOrTheCatalogue) {
   const auto r = Cli({"brain", "inspect"});
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.code, HoldoutApp::kExitUsage);
   EXPECT_NE(r.err.find("FILE is required without --catalogue"), std::string::npos) << r.err;
   const std::string sentry = std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/sentry.brain.json";
   const auto both = Cli({"brain", "inspect", sentry, "--catalogue"});
