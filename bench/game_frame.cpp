@@ -12,6 +12,7 @@
 
 #include "core/generic_pool_manager.h"
 #include "engine/app/log.h"
+#include "engine/nav/nav_mesh_system.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "gameplay/autopilot.h"
@@ -43,21 +44,27 @@ int LiveEnemies() {
   return n;
 }
 
-void BM_LevelFrame(benchmark::State& state) {
-  const int enemies = static_cast<int>(state.range(0));
-  Holdout::World world;
+// The level with `enemies` chasing the soldier, six seconds in; false with
+// the reason in `error` when it cannot load.
+bool StartLevel(Holdout::World& world, int enemies, std::string& error) {
   world.random().InitState(1);
-  std::string error;
   // The menu brings the UI manager that the level's panels register with.
-  if (!LoadScenes(world, error) || !world.LoadSceneNow("MainMenu", error) || !world.LoadSceneNow("Gameplay", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get();
-  spawner->numberOfObjects = enemies;
+  if (!LoadScenes(world, error) || !world.LoadSceneNow("MainMenu", error) || !world.LoadSceneNow("Gameplay", error))
+    return false;
+  Kestrivane::ObjectSpawner::instance.Get()->numberOfObjects = enemies;
   world.FindWithTag("Player")->GetComponent<Flintmarch::CharacterHealth>()->DamageMultiplier = 0.0f;
   // Pools built, enemies placed, agents switched on and the pack on its way.
   for (int i = 0; i < static_cast<int>(6.0f / kFrame); ++i) world.Step(kFrame);
+  return true;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+  Holdout::World world;
+  std::string error;
+  if (!StartLevel(world, static_cast<int>(state.range(0)), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
 
   for (auto _ : state) world.Step(kFrame);
   state.counters["live_enemies"] = LiveEnemies();
@@ -65,6 +72,25 @@ void BM_LevelFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LevelFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The level's crowd avoidance limit against the frame time: argument 2 is the
+// obstacle avoidance type (0 none ... 4 high), the enemies asking for low.
+void BM_LevelFrameAvoidance(benchmark::State& state) {
+  Holdout::World world;
+  std::string error;
+  if (!StartLevel(world, static_cast<int>(state.range(0)), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  world.System<Holdout::NavMeshSystem>().SetAvoidanceLimit(static_cast<Holdout::ObstacleAvoidanceType>(state.range(1)));
+  for (auto _ : state) world.Step(kFrame);
+  state.counters["live_enemies"] = LiveEnemies();
+  state.counters["speed_up"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LevelFrameAvoidance)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WholeSession(benchmark::State& state) {
   double simulated = 0.0;

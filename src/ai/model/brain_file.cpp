@@ -316,7 +316,7 @@ class BrainReader {
 
   bool Read(JsonValue doc, Brain& b) {
     if (!doc.is_object()) return Fail("expected a brain document (an object)");
-    Obj o(*this, doc);
+    Obj o(doc);
     JsonValue format = o.Get("format");
     {
       Scope s(*this, "format");
@@ -410,29 +410,25 @@ class BrainReader {
   };
 
   // The keys of one object that were asked for, so that a key nobody asked
-  // for (a misspelt field) is reported. The members are listed once on the
-  // reader's stack of members and dropped again when the object is done.
+  // for (a misspelt field) is reported.
   class Obj {
    public:
-    Obj(BrainReader& r, JsonValue j) : members_(r.members_), start_(members_.size()) {
-      for (const Holdout::JsonMember m : j.members()) members_.push_back(m);
-      n_ = members_.size() - start_;
-    }
-    ~Obj() { members_.resize(start_); }
-    Obj(const Obj&) = delete;
-    Obj& operator=(const Obj&) = delete;
+    explicit Obj(JsonValue j) : members_(j.members()), n_(j.size()), cursor_(members_.begin()) {}
 
     // Fields are usually asked for in the order they are stored, so the
-    // search starts just after the last key found.
+    // search goes on from just after the last key found, round to the start.
     JsonValue Get(const char* key) {
       if (asked_ < asked_keys_.size()) asked_keys_[asked_++] = key;
       const std::string_view k(key);
+      auto it = cursor_;
       for (std::size_t step = 0; step < n_; ++step) {
-        const std::size_t i = (cursor_ + step) % n_;
-        if (Key(i) == k) {
-          cursor_ = i + 1;
+        if (!(it != members_.end())) it = members_.begin();
+        const Holdout::JsonMember m = *it;
+        ++it;
+        if (m.key == k) {
+          cursor_ = it;
           ++found_;
-          return members_[start_ + i].value;
+          return m.value;
         }
       }
       return {};
@@ -440,20 +436,18 @@ class BrainReader {
     bool AllKnown() const { return found_ == n_; }
     // The first key that was not asked for.
     std::string Unknown() const {
-      for (std::size_t i = 0; i < n_; ++i) {
+      for (const Holdout::JsonMember m : members_) {
         bool known = false;
-        for (std::size_t a = 0; a < asked_ && !known; ++a) known = Key(i) == asked_keys_[a];
-        if (!known) return std::string(Key(i));
+        for (std::size_t a = 0; a < asked_ && !known; ++a) known = m.key == asked_keys_[a];
+        if (!known) return std::string(m.key);
       }
       return {};
     }
 
    private:
-    std::string_view Key(std::size_t i) const { return members_[start_ + i].key; }
-    std::vector<Holdout::JsonMember>& members_;
-    std::size_t start_;
-    std::size_t n_ = 0;
-    std::size_t cursor_ = 0;
+    Holdout::JsonMembers members_;
+    std::size_t n_;
+    Holdout::JsonMembers::iterator cursor_;
     std::array<const char*, 48> asked_keys_;
     std::size_t asked_ = 0;
     std::size_t found_ = 0;
@@ -570,17 +564,17 @@ class BrainReader {
     requires std::is_same_v<R, VariableReference> || std::is_same_v<R, TriggerReference>
   bool Read(JsonValue j, R& r) {
     if (!j.is_object()) return Fail("expected {\"ID\": identifier}");
-    Obj o(*this, j);
+    Obj o(j);
     return Field(o, "ID", r.ID) && Done(o);
   }
   bool Read(JsonValue j, TriggerValue& v) {
     if (!j.is_object()) return Fail("expected a trigger value {\"Name\", \"Type\"}");
-    Obj o(*this, j);
+    Obj o(j);
     return Field(o, "Name", v.Name) && Field(o, "Type", v.Type) && Done(o);
   }
   bool Read(JsonValue j, Value& v) {
     if (!j.is_object()) return Fail("expected a value (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     if (!Field(o, "Type", v.Type) || !Field(o, "ID", v.ID) || !Field(o, "Vector", v.Vector)) return false;
     if (JsonValue obj = o.Get("Object"); obj && !obj.is_null()) {
       Scope s(*this, "Object");
@@ -647,7 +641,7 @@ class BrainReader {
   template <class F>
   bool ReadNode(JsonValue j, LayerNode& n, F own) {
     if (!j.is_object()) return Fail("expected a node (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     return LayerNodeFields(o, n) && own(o) && Done(o);
   }
 
@@ -683,7 +677,7 @@ class BrainReader {
 
   bool ReadLayer(JsonValue j, Layer& l) {
     if (!j.is_object()) return Fail("expected a layer (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     if (!Field(o, "Name", l.Name) || !Field(o, "IsFreezingLayersAbove", l.IsFreezingLayersAbove) ||
         !Field(o, "Actions", l.Actions) || !Field(o, "Expressions", l.Expressions) ||
         !Field(o, "GlobalSaves", l.GlobalSaves) || !Field(o, "Comments", l.Comments))
@@ -701,7 +695,7 @@ class BrainReader {
 
   bool ReadVariable(JsonValue j, Variable& v) {
     if (!j.is_object()) return Fail("expected a variable (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     return Field(o, "Name", v.Name) && Field(o, "Value", v.Value) && Field(o, "Class", v.Class) &&
            Field(o, "LocalEditorRect", v.LocalEditorRect) && Field(o, "ScreenEditorRect", v.ScreenEditorRect) &&
            Field(o, "OwningNode", v.OwningNode) && Field(o, "HasConnection", v.HasConnection) && Done(o);
@@ -709,13 +703,13 @@ class BrainReader {
 
   bool ReadTrigger(JsonValue j, Trigger& t) {
     if (!j.is_object()) return Fail("expected a custom trigger (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     return Field(o, "Name", t.Name) && Field(o, "Values", t.Values) && Done(o);
   }
 
   bool ReadNodeTrigger(JsonValue j, NodeTrigger& t) {
     if (!j.is_object()) return Fail("expected a node trigger (an object)");
-    Obj o(*this, j);
+    Obj o(j);
     return EditableFields(o, t) && Field(o, "Name", t.Name) && Field(o, "Target", t.Target) &&
            Field(o, "Owner", t.Owner) && Field(o, "LocalEditorRect", t.LocalEditorRect) &&
            Field(o, "EditorDebugValue", t.EditorDebugValue) && Field(o, "Type", t.Type) && Field(o, "ID", t.ID) &&
@@ -732,7 +726,7 @@ class BrainReader {
     if (!j) return true;
     Scope s(*this, name);
     if (!j.is_object()) return Fail("expected {\"keys\": [...], \"values\": [...]}");
-    Obj o(*this, j);
+    Obj o(j);
     JsonValue keys = o.Get("keys");
     JsonValue values = o.Get("values");
     if (!Done(o)) return false;
@@ -809,7 +803,6 @@ class BrainReader {
 
   std::string source_;
   std::string error_;
-  std::vector<Holdout::JsonMember> members_;  // the open objects' members, innermost last
   std::vector<Segment> path_;
   std::int32_t maxId_ = 0;
   std::unordered_set<int> used_;

@@ -110,10 +110,14 @@ void JsonWriter::Float(float f) {
   char buf[48];
   auto r = std::to_chars(buf, buf + sizeof buf, f);
   // The reader parses numbers as doubles; keep the short form only when that
-  // double rounds back to this very float.
-  double back = 0;
-  std::from_chars(buf, r.ptr, back);
-  if (static_cast<float>(back) != f) r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f));
+  // double rounds back to this very float. Whole numbers of up to 24 bits
+  // (most editor sizes, counts and zeros) are exact either way.
+  const bool exact = std::fabs(f) <= 16777216.0f && f == std::trunc(f);
+  if (!exact) {
+    double back = 0;
+    std::from_chars(buf, r.ptr, back);
+    if (static_cast<float>(back) != f) r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(f));
+  }
   out_.append(buf, r.ptr);
 }
 

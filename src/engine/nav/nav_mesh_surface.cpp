@@ -16,6 +16,7 @@ HOLDOUT_REGISTER_CLASS(NavMeshSurface, "NavMeshSurface", [](auto& c) {
   c.Field("settings", &NavMeshSurface::settings);
   c.Field("layerMask", &NavMeshSurface::layerMask);
   c.Field("collectObjects", &NavMeshSurface::collectObjects);
+  c.Field("crowdAvoidance", &NavMeshSurface::crowdAvoidance);
 })
 
 bool NavMeshSurface::Build() {
@@ -27,7 +28,9 @@ bool NavMeshSurface::Build() {
     return false;
   }
   data_ = std::move(built);
-  world().System<NavMeshSystem>().SetNavMesh(data_);
+  NavMeshSystem& system = world().System<NavMeshSystem>();
+  system.SetAvoidanceLimit(crowdAvoidance);
+  system.SetNavMesh(data_);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_data.h"
 #include "engine/scene/component.h"
 
@@ -22,6 +23,9 @@ class NavMeshSurface : public Behaviour {
   NavMeshSettings settings;
   std::int32_t layerMask = -1;                  // layers whose colliders are level geometry
   CollectObjects collectObjects = CollectObjects::All;
+  // The best obstacle avoidance agents get while this surface's mesh is the
+  // world's (the level's choice of steering quality against time).
+  ObstacleAvoidanceType crowdAvoidance = ObstacleAvoidanceType::HighQualityObstacleAvoidance;
 
   // Builds from the colliders as they are now; on success the mesh becomes
   // the world's. On failure the reason is logged and kept in lastBuild().

@@ -51,6 +51,7 @@ struct NavMeshSystem::Impl {
   std::shared_ptr<const NavMeshData> mesh;
   std::vector<Ref<NavMeshSurface>> pending;
   std::vector<AgentState> agents;
+  ObstacleAvoidanceType avoidanceLimit = ObstacleAvoidanceType::HighQualityObstacleAvoidance;
   std::vector<int> freeSlots;
   std::size_t agentCount = 0;
   dtCrowd* crowd = nullptr;
@@ -92,7 +93,7 @@ struct NavMeshSystem::Impl {
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
-    const int avoidance = static_cast<int>(a.obstacleAvoidanceType);
+    const int avoidance = std::min(static_cast<int>(a.obstacleAvoidanceType), static_cast<int>(avoidanceLimit));
     if (avoidance > 0) {
       p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
       p.obstacleAvoidanceType = static_cast<unsigned char>(std::min(avoidance, 4) - 1);
@@ -389,6 +390,10 @@ void NavMeshSystem::ClearNavMesh() {
   impl_->DropCrowd();
   impl_->mesh.reset();
 }
+
+void NavMeshSystem::SetAvoidanceLimit(ObstacleAvoidanceType limit) { impl_->avoidanceLimit = limit; }
+
+ObstacleAvoidanceType NavMeshSystem::avoidanceLimit() const { return impl_->avoidanceLimit; }
 
 void NavMeshSystem::AddSurface(NavMeshSurface& surface) {
   for (const auto& r : impl_->pending)

@@ -8,6 +8,7 @@
 // queries and agents use.
 #include <memory>
 
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/scene/world.h"
 
 namespace Holdout {
@@ -37,6 +38,11 @@ class NavMeshSystem final : public WorldSystem {
   void AddAgent(NavMeshAgent& agent);
   void RemoveAgent(NavMeshAgent& agent);
   std::size_t agentCount() const;
+
+  // The best obstacle avoidance any agent gets: a level with many agents
+  // trades steering quality for time. Agents asking for less keep theirs.
+  void SetAvoidanceLimit(ObstacleAvoidanceType limit);
+  ObstacleAvoidanceType avoidanceLimit() const;
 
   void OnUpdate(float dt) override;
 

@@ -184,34 +184,50 @@ TEST_F(AgentLevel, AKinematicEnemyAgentCarriesItsColliderAlong) {
   EXPECT_GT(b.center.z, -5.0f);
 }
 
-TEST(AgentCrowd, ACrowdChasingOnePointSpreadsAroundItInsteadOfStacking) {
-  World world;
-  GameObject& ground = world.CreateGameObject("ground");
-  ground.transform().SetPosition({0, -0.5f, 0});
-  ground.AddComponent<BoxCollider>().SetSize({60, 1, 60});
-  world.CreateGameObject("nav").AddComponent<NavMeshSurface>();
-  std::vector<NavMeshAgent*> agents;
-  for (int i = 0; i < 48; ++i) {
-    GameObject& go = world.CreateGameObject("a" + std::to_string(i));
-    go.transform().SetPosition({-12.0f + 3.0f * static_cast<float>(i % 8), 0, -20.0f + 2.0f * static_cast<float>(i / 8)});
-    agents.push_back(&go.AddComponent<NavMeshAgent>());
-  }
-  world.Step(kFrame);
-  const Vector3 goal(0, 0, 15);
-  for (int frame = 0; frame < 60 * 25; ++frame) {
-    // Re-targeted every frame, as the enemies chase the player.
-    for (NavMeshAgent* a : agents) a->SetDestination(goal);
+// Whatever avoidance quality the level allows, the crowd spreads round the
+// point it chases instead of stacking; without avoidance only separation
+// keeps agents apart, and they stand closer.
+TEST(AgentCrowd, ACrowdChasingOnePointSpreadsAroundItInsteadOfStackingAtEveryAvoidanceLimit) {
+  const struct {
+    ObstacleAvoidanceType limit;
+    float closestAllowed;  // [m] between two agents' centres (radius 0.5 each)
+  } cases[] = {
+      {ObstacleAvoidanceType::NoObstacleAvoidance, 0.4f},
+      {ObstacleAvoidanceType::LowQualityObstacleAvoidance, 0.6f},
+      {ObstacleAvoidanceType::HighQualityObstacleAvoidance, 0.6f},
+  };
+  for (const auto& [limit, closestAllowed] : cases) {
+    SCOPED_TRACE(EnumNames(limit)[static_cast<std::size_t>(limit)]);
+    World world;
+    GameObject& ground = world.CreateGameObject("ground");
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().SetSize({60, 1, 60});
+    world.CreateGameObject("nav").AddComponent<NavMeshSurface>().crowdAvoidance = limit;
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 48; ++i) {
+      GameObject& go = world.CreateGameObject("a" + std::to_string(i));
+      go.transform().SetPosition(
+          {-12.0f + 3.0f * static_cast<float>(i % 8), 0, -20.0f + 2.0f * static_cast<float>(i / 8)});
+      agents.push_back(&go.AddComponent<NavMeshAgent>());
+    }
     world.Step(kFrame);
+    EXPECT_EQ(world.System<NavMeshSystem>().avoidanceLimit(), limit) << "the level's surface sets the limit";
+    const Vector3 goal(0, 0, 15);
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+      // Re-targeted every frame, as the enemies chase the player.
+      for (NavMeshAgent* a : agents) a->SetDestination(goal);
+      world.Step(kFrame);
+    }
+    float worst = 0.0f, closestPair = 100.0f;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      const Vector3 p = agents[i]->transform().position();
+      worst = std::max(worst, Flat(p, goal));
+      for (std::size_t j = i + 1; j < agents.size(); ++j)
+        closestPair = std::min(closestPair, Flat(p, agents[j]->transform().position()));
+    }
+    EXPECT_LT(worst, 6.0f);        // everybody arrived around the point
+    EXPECT_GT(closestPair, closestAllowed);  // and nobody stands on another
   }
-  float worst = 0.0f, closestPair = 100.0f;
-  for (std::size_t i = 0; i < agents.size(); ++i) {
-    const Vector3 p = agents[i]->transform().position();
-    worst = std::max(worst, Flat(p, goal));
-    for (std::size_t j = i + 1; j < agents.size(); ++j)
-      closestPair = std::min(closestPair, Flat(p, agents[j]->transform().position()));
-  }
-  EXPECT_LT(worst, 6.0f);         // everybody arrived around the point
-  EXPECT_GT(closestPair, 0.6f);   // and nobody stands inside another (radius 0.5 each)
 }
 
 }  // namespace
