@@ -84,10 +84,13 @@ T* ComponentAs(Component* c) {
 }
 }  // namespace detail
 
+// Liveness is the engine's (asked of the Component), never a same-named
+// member of T: an actor's IsAlive says whether its character lives, and a
+// dead character's actor must still be found.
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = detail::ComponentAs<T>(c.get()); t && t->IsAlive()) return t;
+    if (auto* t = detail::ComponentAs<T>(c.get()); t && c->IsAlive()) return t;
   return nullptr;
 }
 
@@ -95,7 +98,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = detail::ComponentAs<T>(c.get()); t && t->IsAlive()) out.push_back(t);
+    if (auto* t = detail::ComponentAs<T>(c.get()); t && c->IsAlive()) out.push_back(t);
   return out;
 }
 

@@ -213,3 +213,31 @@ TEST_F(LifecycleTest, FailedSceneLeavesNothingHalfBuilt) {
 
 }  // namespace
 }  // namespace Holdout
+
+namespace Holdout {
+namespace {
+
+// A component with a member of its own named like the engine's liveness
+// check, as an AI actor has (whether its character lives).
+class Mortal : public Behaviour {
+  HOLDOUT_CLASS(Mortal, Behaviour)
+ public:
+  bool IsAlive() const { return living; }
+  bool living = true;
+};
+HOLDOUT_REGISTER_CLASS(Mortal, "LifecycleMortal", nullptr)
+
+TEST(ComponentLookup, FindsAComponentWhoseOwnIsAliveSaysNoButNotADestroyedOne) {
+  World world;
+  GameObject& go = world.CreateGameObject("Body");
+  Mortal& mortal = go.AddComponent<Mortal>();
+  mortal.living = false;
+  EXPECT_EQ(go.GetComponent<Mortal>(), &mortal);
+  EXPECT_EQ(go.GetComponents<Mortal>().size(), 1u);
+  world.Destroy(&mortal);
+  EXPECT_EQ(go.GetComponent<Mortal>(), nullptr);
+  EXPECT_TRUE(go.GetComponents<Mortal>().empty());
+}
+
+}  // namespace
+}  // namespace Holdout
