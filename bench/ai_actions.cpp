@@ -6,7 +6,7 @@
 // starts with. One iteration is one update of the action.
 //
 // Fighting: a frame of the skirmish level with 100 and 1,000 soldiers on the
-// shipped soldier brain, two sides, after 5 s of play (they have met, taken
+// shipped cover soldier brain, two sides, after 5 s of play (they have met, taken
 // cover and are shooting), beside the same soldiers on a brain that only
 // holds (bodies, controllers and perception without the actions). One
 // iteration is one frame; frame_ms is the whole world step, allocs_per_frame
@@ -254,7 +254,7 @@ void RunSkirmish(benchmark::State& bench, const std::shared_ptr<const Brain>& br
 
 void BM_SoldiersFighting(benchmark::State& bench) {
   std::string error;
-  auto brain = LoadBrainFile(std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/soldier.brain.json", error);
+  auto brain = LoadBrainFile(std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/cover_soldier.brain.json", error);
   if (!brain) {
     bench.SkipWithError(error.c_str());
     return;

@@ -35,7 +35,7 @@ void CollectVisibleActors(State& state, const A& action, FoundObjects& found) {
   }
 }
 
-template <class A, class C>
+template <class C>
 void DescribeDetector(C& c) {
   c.Class(FolderAttribute{"Detect"}, SuccessAttribute{"Found"}, FailureAttribute{"None"}, AllowMoveAttribute{true},
           AllowAimAndFireAttribute{true}, AllowCrouchAttribute{true});
@@ -43,7 +43,7 @@ void DescribeDetector(C& c) {
 
 template <class A, class C>
 void DescribeActorDetector(C& c) {
-  DescribeDetector<A>(c);
+  DescribeDetector(c);
   c.Param("Team", &A::Team, ParamTypes::Team);
   c.Param("IsAlerted", &A::IsAlerted, ParamTypes::Boolean);
   c.Param("IncludeDead", &A::IncludeDead, ParamTypes::Boolean);
@@ -101,7 +101,7 @@ FLINTMARCH_REGISTER_ATTACHMENT(DetectSingleActor, [](auto& c) {
 
 FLINTMARCH_REGISTER_ATTACHMENT(DetectGrenades, [](auto& c) {
   c.Class(kAll, kClosest, kAverage);
-  DescribeDetector<DetectGrenades>(c);
+  DescribeDetector(c);
   c.Param("OnlyThreatening", &DetectGrenades::OnlyThreatening, ParamTypes::Boolean);
   c.Param("TimeThreshold", &DetectGrenades::TimeThreshold, ParamTypes::Float);
   c.Param("IsAlerted", &DetectGrenades::IsAlerted, ParamTypes::Boolean);

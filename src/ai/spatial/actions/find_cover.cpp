@@ -95,7 +95,7 @@ ThreatLimits ReadLimits(State& state, const A& action) {
           state.Dereference(action.TakenThreshold).Float()};
 }
 
-template <class A, class C>
+template <class C>
 void DescribeFinder(C& c) {
   c.Class(FolderAttribute{"Find"}, ImmediateAttribute{true}, SuccessAttribute{"Found"}, FailureAttribute{"Failed"},
           SuccessParameterAttribute{"Object", ValueType::SceneObject}, SuccessParameterAttribute{"Position", ValueType::Vector3});
@@ -103,7 +103,7 @@ void DescribeFinder(C& c) {
 
 template <class A, class C>
 void DescribeThreatFinder(C& c) {
-  DescribeFinder<A>(c);
+  DescribeFinder(c);
   c.Param("EnemyPosition", &A::EnemyPosition, ParamTypes::Vector3, ParamTypes::SceneObject);
   c.Param("MinDistance", &A::MinDistance, ParamTypes::Float);
   c.Param("MaxDistance", &A::MaxDistance, ParamTypes::Float);
@@ -148,7 +148,7 @@ AIResult FindCoverFrom::Update(State& state, int, ActionState&) {
 }
 
 FLINTMARCH_REGISTER_ATTACHMENT(FindClosestCover, [](auto& c) {
-  DescribeFinder<FindClosestCover>(c);
+  DescribeFinder(c);
   c.Param("MaxDistance", &FindClosestCover::MaxDistance, ParamTypes::Float);
   c.Param("TakenThreshold", &FindClosestCover::TakenThreshold, ParamTypes::Float);
 })

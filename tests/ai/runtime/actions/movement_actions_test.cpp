@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ai/runtime/actions/action_harness.h"
 #include "ai/runtime/actions/approach.h"
 #include "ai/runtime/actions/cover_actions.h"
 #include "ai/runtime/actions/follow_waypoints.h"
 #include "ai/runtime/actions/movement_actions.h"
+#include "ai/runtime/actions/random_move_actions.h"
 #include "ai/runtime/actions/roll_actions.h"
 #include "ai/runtime/actions/turn_actions.h"
 #include "ai/spatial/waypoints.h"
@@ -306,6 +308,177 @@ TEST_F(Movement, TurnSucceedsOnceTheBodyLooksAlongTheDirection) {
   EXPECT_EQ(motor->looks[0], Vector3(100, 0, 0));
   motor->lookTarget = Vector3(10, 0, 0.5f);
   EXPECT_EQ(Frame().Type, AIResultType::Success);
+}
+
+}  // namespace
+}  // namespace Flintmarch::AI::ActionTest
+
+namespace Flintmarch::AI::ActionTest {
+namespace {
+
+// A closed room 3 x 3 m round the agent: no spot of the ring outside it can be walked to.
+void WallIn(ActionRig& r) {
+  r.scene.Solid("north", {0, 1.5f, 2}, {4.4f, 3, 0.4f});
+  r.scene.Solid("south", {0, 1.5f, -2}, {4.4f, 3, 0.4f});
+  r.scene.Solid("east", {2, 1.5f, 0}, {0.4f, 3, 3.6f});
+  r.scene.Solid("west", {-2, 1.5f, 0}, {0.4f, 3, 3.6f});
+}
+
+TEST(MoveToRandom, PicksAReachableSpotInTheRingOnceAndWalksThere) {
+  for (const bool from : {false, true}) {
+    ActionRig r;
+    if (from) {
+      auto& a = r.Use<MoveToRandomFrom>();
+      a.Target = Point({0, 0, -20});
+      a.MinDistance = AI::Value(4.0f);
+      a.MaxDistance = AI::Value(6.0f);
+    } else {
+      auto& a = r.Use<MoveToRandomAgainst>();
+      a.MaintainSight = AI::Value(false);
+      a.MinDistance = AI::Value(4.0f);
+      a.MaxDistance = AI::Value(6.0f);
+    }
+    EXPECT_EQ(r.Frame().Type, AIResultType::Hold);
+    ASSERT_EQ(r.motor->moves.size(), 1u);
+    const Vector3 spot = r.motor->moves[0].first;
+    const float d = std::hypot(spot.x, spot.z);
+    EXPECT_GE(d, 3.9f);
+    EXPECT_LE(d, 6.1f);
+    EXPECT_EQ(r.motor->moves[0].second, from ? 1.0f : 0.5f);
+    r.Place({spot.x + 1, 0, spot.z});
+    r.Frame();
+    EXPECT_EQ(r.motor->moves[0].first, spot) << "chosen once per entry";
+    r.Place(spot);
+    EXPECT_EQ(r.Frame().Type, AIResultType::Finish);
+  }
+}
+
+TEST(MoveToRandom, WithNoSpotToReachFromFailsAndAgainstFinishesWhereItStands) {
+  for (const bool from : {false, true}) {
+    ActionRig r;
+    WallIn(r);
+    if (from) {
+      auto& a = r.Use<MoveToRandomFrom>();
+      a.MinDistance = AI::Value(5.0f);
+      a.MaxDistance = AI::Value(7.0f);
+    } else {
+      auto& a = r.Use<MoveToRandomAgainst>();
+      a.MaintainSight = AI::Value(false);
+      a.MinDistance = AI::Value(5.0f);
+      a.MaxDistance = AI::Value(7.0f);
+    }
+    EXPECT_EQ(r.Frame().Type, from ? AIResultType::Failure : AIResultType::Finish);
+  }
+}
+
+TEST(MoveToRandomAgainst, KeepsTheSightPointInViewAndAvoidsBusySpotsUnlessTheRangeIsZero) {
+  // A wall west of the agent: spots behind it cannot see the sight point.
+  ActionRig r;
+  r.scene.Solid("wall", {-3, 1.5f, 0}, {0.4f, 3, 30});
+  auto& a = r.Use<MoveToRandomAgainst>();
+  a.SightGround = Point({10, 0, 0});
+  a.MinDistance = AI::Value(4.0f);
+  a.MaxDistance = AI::Value(8.0f);
+  for (int entry = 0; entry < 8; ++entry) {
+    r.Restart();
+    r.Frame();
+    ASSERT_EQ(r.motor->moves.size(), 1u);
+    EXPECT_GT(r.motor->moves[0].first.x, -3) << "never behind the wall";
+  }
+
+  // Every spot of a tight ring is crowded: with an avoid range nothing is
+  // acceptable (it stays put), with none the crowd does not matter.
+  for (const float avoid : {2.0f, 0.0f}) {
+    ActionRig c;
+    for (int i = 0; i < 12; ++i) {
+      const float t = static_cast<float>(i) * 3.14159265f / 6.0f;
+      c.scene.AddActor("crowd", {3 * std::sin(t), 0, 3 * std::cos(t)});
+    }
+    auto& m = c.Use<MoveToRandomAgainst>();
+    m.MaintainSight = AI::Value(false);
+    m.MinDistance = AI::Value(3.0f);
+    m.MaxDistance = AI::Value(3.0f);
+    m.AvoidRange = AI::Value(avoid);
+    EXPECT_EQ(c.Frame().Type, avoid > 0 ? AIResultType::Finish : AIResultType::Hold) << avoid;
+  }
+}
+
+}  // namespace
+}  // namespace Flintmarch::AI::ActionTest
+
+namespace Flintmarch::AI::ActionTest {
+namespace {
+
+// The one-line actions: what each asks of the body on its first update and
+// what it reports. The agent stands at the origin; the point is at (0, 0, 4).
+struct CommandCase {
+  const char* name;
+  std::function<void(ActionRig&)> use;
+  std::function<void(const TestMotor&)> check;
+  AIResultType result;
+};
+
+TEST(SimpleActions, AskTheBodyOnceAFrameAndReportAsTheyShould) {
+  const Vector3 point(0, 0, 4);
+  const CommandCase cases[] = {
+      {"MoveTowards steers at the point",
+       [&](ActionRig& r) { r.Use<MoveTowards>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_EQ(m.movements[0].Direction, Vector3(0, 0, 1));
+       },
+       AIResultType::Hold},
+      {"MoveFrom steers away and never ends",
+       [&](ActionRig& r) { r.Use<MoveFrom>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_EQ(m.movements[0].Direction, Vector3(0, 0, -1));
+         EXPECT_EQ(m.movements[0].Magnitude, 0.5f);
+       },
+       AIResultType::Hold},
+      {"Move steers along a relative direction",
+       [](ActionRig& r) { r.Use<Move>().Direction = AI::Value(AI::Direction::Backward); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.movements.size(), 1u);
+         EXPECT_NEAR(m.movements[0].Direction.z, -1.0f, 1e-5f);
+       },
+       AIResultType::Hold},
+      {"TurnTowards looks at the point",
+       [&](ActionRig& r) { r.Use<TurnTowards>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.looks.size(), 1u);
+         EXPECT_EQ(m.looks[0], Vector3(0, 0, 100));
+       },
+       AIResultType::Hold},
+      {"TurnFrom looks away from the point",
+       [&](ActionRig& r) { r.Use<TurnFrom>().Position = Point(point); },
+       [](const TestMotor& m) {
+         ASSERT_EQ(m.looks.size(), 1u);
+         EXPECT_EQ(m.looks[0], Vector3(0, 0, -100));
+       },
+       AIResultType::Hold},
+      {"Aim aims at the point and never ends",
+       [&](ActionRig& r) { r.Use<Aim>().Target = Point(point); },
+       [&](const TestMotor& m) { EXPECT_EQ(m.aims, std::vector<Vector3>{point}); },
+       AIResultType::Hold},
+      {"Crouch crouches and never ends", [](ActionRig& r) { r.Use<Crouch>(); },
+       [](const TestMotor& m) { EXPECT_EQ(m.crouches, 1); }, AIResultType::Hold},
+      {"LeaveCover asks once and finishes", [](ActionRig& r) { r.Use<LeaveCover>(); },
+       [](const TestMotor& m) { EXPECT_EQ(m.leaveCovers, 1); }, AIResultType::Finish},
+      {"RollTowards rolls toward the point",
+       [&](ActionRig& r) { r.Use<RollTowards>().Position = Point({4, 0, 0}); },
+       [](const TestMotor& m) { EXPECT_EQ(m.rolls, std::vector<float>{90.0f}); }, AIResultType::Hold},
+  };
+  for (const CommandCase& c : cases) {
+    ActionRig r;
+    c.use(r);
+    r.motor->lookTarget = Vector3(10, 0, 0);  // looking along +x
+    EXPECT_EQ(r.Frame().Type, c.result) << c.name;
+    c.check(*r.motor);
+    if (c.result == AIResultType::Hold) {
+      EXPECT_EQ(r.Frame().Type, c.result) << c.name << ", second frame";
+    }
+  }
 }
 
 }  // namespace

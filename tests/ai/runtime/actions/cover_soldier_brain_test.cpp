@@ -1,6 +1,8 @@
-// data/brains/soldier.brain.json is this generator's output. To regenerate it
-// after changing the generator or the file format, run
-//   HOLDOUT_WRITE_BRAINS=1 ai_tests --gtest_filter='SoldierBrain.*'
+// data/brains/cover_soldier.brain.json is this generator's output: a soldier
+// that fights from cover, calls its friends, grenades and flanks a target
+// that hides, and falls back when badly hurt. To regenerate it after changing
+// the generator or the file format, run
+//   HOLDOUT_WRITE_BRAINS=1 ai_tests --gtest_filter='CoverSoldierBrain.*'
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,11 +33,11 @@
 namespace Flintmarch::AI {
 namespace {
 
-const std::string kSoldierPath = std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/soldier.brain.json";
+const std::string kSoldierPath = std::string(HOLDOUT_SOURCE_DIR) + "/data/brains/cover_soldier.brain.json";
 
 // Builds the brain with the editing operations, one small helper per kind of
 // piece so that each node below reads as what it does.
-class SoldierBrainBuilder {
+class CoverSoldierBuilder {
  public:
   Brain b;
   int layer = b.AddLayer("Soldier");
@@ -104,7 +106,7 @@ std::unique_ptr<A> Make() {
 
 // Fights from cover: bursts of fire, reloading in between. Returns the
 // burst node, where the caller hangs what interrupts the fight.
-int FightFromCover(SoldierBrainBuilder& s, int parent) {
+int FightFromCover(CoverSoldierBuilder& s, int parent) {
   auto burst = Make<BurstFire>();
   burst->Target = kAimTarget;
   burst->Count = Value(2.0f);
@@ -120,8 +122,8 @@ int FightFromCover(SoldierBrainBuilder& s, int parent) {
   return fire;
 }
 
-Brain MakeSoldierBrain() {
-  SoldierBrainBuilder s;
+Brain MakeCoverSoldierBrain() {
+  CoverSoldierBuilder s;
   Brain& b = s.b;
   b.CommunicationDistance = 25.0f;
 
@@ -322,16 +324,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-TEST(SoldierBrain, CommittedFileIsTheGeneratorsOutput) {
-  const std::string generated = SaveBrain(MakeSoldierBrain());
+TEST(CoverSoldierBrain, CommittedFileIsTheGeneratorsOutput) {
+  const std::string generated = SaveBrain(MakeCoverSoldierBrain());
   if (std::getenv("HOLDOUT_WRITE_BRAINS")) {
     std::string error;
-    ASSERT_TRUE(SaveBrainFile(MakeSoldierBrain(), kSoldierPath, error)) << error;
+    ASSERT_TRUE(SaveBrainFile(MakeCoverSoldierBrain(), kSoldierPath, error)) << error;
   }
   EXPECT_EQ(ReadFile(kSoldierPath), generated) << "regenerate with HOLDOUT_WRITE_BRAINS=1";
 }
 
-TEST(SoldierBrain, CommittedFileLoadsRoundTripsAndValidatesClean) {
+TEST(CoverSoldierBrain, CommittedFileLoadsRoundTripsAndValidatesClean) {
   std::string error;
   auto brain = LoadBrainFile(kSoldierPath, error);
   ASSERT_TRUE(brain) << error;

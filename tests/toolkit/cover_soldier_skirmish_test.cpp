@@ -1,5 +1,5 @@
-// Two squads running the shipped soldier brain on the skirmish level: they
-// should meet, take cover and fight from it.
+// Two squads running the shipped cover soldier brain on the skirmish level:
+// they should meet, take cover and fight from it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,11 +34,11 @@ struct Squads {
   std::shared_ptr<const AI::Brain> brain;
 };
 
-// The level with `perSide` soldiers in each spawn area, all on the soldier brain.
+// The level with `perSide` soldiers in each spawn area, all on the cover soldier brain.
 Squads Deploy(int perSide, std::string& error) {
   Squads s;
   Holdout::SetDataRoot(std::string(HOLDOUT_SOURCE_DIR) + "/data");
-  auto brain = AI::LoadBrainFile(Holdout::DataRoot() + "/brains/soldier.brain.json", error);
+  auto brain = AI::LoadBrainFile(Holdout::DataRoot() + "/brains/cover_soldier.brain.json", error);
   if (!brain) return s;
   s.brain = std::make_shared<const AI::Brain>(std::move(*brain));
   auto scene = Holdout::SceneFile::Load(Holdout::DataRoot() + "/scenes/skirmish.scene.json", error);
@@ -68,7 +68,7 @@ std::string CurrentNodeName(const AIController& agent) {
   return node ? node->Name : std::string();
 }
 
-TEST(SoldierSkirmish, SquadsMeetTakeCoverAndFightFromIt) {
+TEST(CoverSoldierSkirmish, SquadsMeetTakeCoverAndFightFromIt) {
   std::string error;
   Squads s = Deploy(4, error);
   ASSERT_TRUE(s.world) << error;
@@ -113,7 +113,7 @@ struct SuccessWatch : AI::StateObserver {
   }
 };
 
-TEST(SoldierSkirmish, AGrenadeIsThrownOnlyWhereAnArcReaches) {
+TEST(CoverSoldierSkirmish, AGrenadeIsThrownOnlyWhereAnArcReaches) {
   for (const float distance : {12.0f, 150.0f}) {
     std::string error;
     Squads s = Deploy(0, error);
@@ -149,7 +149,7 @@ namespace {
 
 // Out of sight for a while, soldiers search the covers' corners and the
 // search zones from where they lost the enemy, and find it again.
-TEST(SoldierSkirmish, SoldiersWhoLoseSightSearchAndFindTheEnemyAgain) {
+TEST(CoverSoldierSkirmish, SoldiersWhoLoseSightSearchAndFindTheEnemyAgain) {
   std::string error;
   Squads s = Deploy(4, error);
   ASSERT_TRUE(s.world) << error;
