@@ -144,7 +144,11 @@ TEST_F(SkirmishMatch, TheReplayShowsEachSoldiersNodesTargetAndEventsAndTheTraceE
       ASSERT_TRUE(detail.contains("layers")) << detail;
       EXPECT_EQ(detail["layers"][0]["layer"], "Combat");
       nodes.insert(detail["layers"][0]["node"]);
-      sawTarget = sawTarget || detail["target"] != "none";
+      if (detail["target"] != "none") {
+        sawTarget = true;
+        const std::string name = detail["target"];
+        EXPECT_TRUE(name.rfind("Blue ", 0) == 0 || name.rfind("Red ", 0) == 0) << "a soldier, not " << name;
+      }
       EXPECT_TRUE(detail.contains("last events"));
       EXPECT_TRUE(detail.contains("target visible"));
     }
