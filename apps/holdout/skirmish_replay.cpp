@@ -146,7 +146,11 @@ void SkirmishReplay::SampleAgents() {
         d["brain"] = match_.teams()[static_cast<std::size_t>(a.team)].brain;
         d["layers"] = std::move(layers);
         const Holdout::GameObject* target = state->Target.Get();
-        d["target"] = target ? target->name() : "none";
+        // A target may be what a soldier carries (a heard gun): name the soldier.
+        const int targetAgent = target ? match_.AgentOf(target) : -1;
+        d["target"] = targetAgent >= 0 ? agents[static_cast<std::size_t>(targetAgent)].name
+                      : target         ? target->name()
+                                       : std::string("none");
         d["target visible"] = target && state->IsTargetVisible;
         d["last events"] = observer_.LastEvents(static_cast<int>(i));
       } else {
