@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/app/log.h"
 #include "engine/physics/mesh_collider.h"
@@ -298,6 +299,50 @@ TEST_F(OverlapLayout, OverlapSphereStopsAtTheBufferCapacity) {
   EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, 10.0f, std::span<Collider*>()), 0);
   EXPECT_TRUE(Physics::CheckSphere(world, {3, 0, 0}, 0.1f, kCharacterMask));
   EXPECT_FALSE(Physics::CheckSphere(world, {5, 0, 0}, 0.1f, kCharacterMask));
+}
+
+// A visiting query sees what the buffered one returns, in the same order,
+// and stops where the visitor says so, also in a crowd of moving and fixed
+// colliders spread over both broadphase trees.
+TEST_F(OverlapLayout, VisitingOverlapSeesTheBufferedResultsInOrderAndStopsWhenTold) {
+  for (int i = 0; i < 40; ++i) {
+    const float a = static_cast<float>(i) * 0.61f;
+    const Vector3 at{(1.0f + 0.2f * static_cast<float>(i)) * std::cos(a), 0, (1.0f + 0.2f * static_cast<float>(i)) * std::sin(a)};
+    if (i % 3 == 0)
+      Box(world, "b" + std::to_string(i), at, {0.3f, 0.3f, 0.3f}, kCharacterLayer);
+    else if (i % 3 == 1)
+      Body(world, "m" + std::to_string(i), at, 0.3f);
+    else
+      Sphere(world, "s" + std::to_string(i), at, 0.4f, kCharacterLayer);
+  }
+  Physics::SyncTransforms(world);
+  for (const float radius : {2.0f, 5.0f, 20.0f}) {
+    const int n = Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, buffer, Physics::AllLayers);
+    std::vector<Collider*> seen;
+    auto all = [&](Collider& c) {
+      seen.push_back(&c);
+      return true;
+    };
+    std::array<Collider*, 64> wide{};
+    const int total = Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, wide, Physics::AllLayers);
+    EXPECT_EQ(Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, ColliderVisitor(all), Physics::AllLayers), total)
+        << radius;
+    ASSERT_EQ(static_cast<int>(seen.size()), total) << radius;
+    for (int i = 0; i < total; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], wide[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], wide[static_cast<std::size_t>(i)]);
+
+    int handed = 0;
+    auto two = [&](Collider&) { return ++handed < 2; };
+    EXPECT_EQ(Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, ColliderVisitor(two), Physics::AllLayers),
+              std::min(total, 2))
+        << radius;
+    EXPECT_EQ(handed, std::min(total, 2)) << radius;
+  }
+  int handed = 0;
+  auto count = [&](Collider&) { return ++handed > 0; };
+  EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, -1.0f, ColliderVisitor(count)), 0);
+  EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, 10.0f, ColliderVisitor(count), 0), 0);
+  EXPECT_EQ(handed, 0);
 }
 
 TEST(PhysicsQueries, SphereCastFindsTheFirstColliderAlongTheSweep) {
