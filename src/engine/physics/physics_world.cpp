@@ -110,10 +110,20 @@ bool SphereTouches(const btCollisionObject& object, const btVector3& center, btS
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
       const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-      const btVector3 axis = tr.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+      const btScalar half = capsule->getHalfHeight();
+      const btScalar r = radius + capsule->getRadius();
+      // Every point of the axis lies within half of the capsule's centre, so
+      // a centre nearer than r - half touches and one farther than r + half
+      // does not; only the band between needs the closest point. The band is
+      // skipped only when it is wide enough that rounding cannot matter.
+      if (half > 1e-3f * r) {
+        const btScalar d2 = (center - tr.getOrigin()).length2();
+        if (r > half && d2 <= (r - half) * (r - half)) return true;
+        if (d2 > (r + half) * (r + half)) return false;
+      }
+      const btVector3 axis = tr.getBasis().getColumn(capsule->getUpAxis()) * half;
       const Vector3 closest =
           ClosestPointOnSegment(Hv(center), Hv(tr.getOrigin() - axis), Hv(tr.getOrigin() + axis));
-      const btScalar r = radius + capsule->getRadius();
       return (Bt(closest) - center).length2() <= r * r;
     }
     case TRIANGLE_MESH_SHAPE_PROXYTYPE: {

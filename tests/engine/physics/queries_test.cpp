@@ -345,6 +345,48 @@ TEST_F(OverlapLayout, VisitingOverlapSeesTheBufferedResultsInOrderAndStopsWhenTo
   EXPECT_EQ(handed, 0);
 }
 
+// An upright capsule of radius 0.5 and height 3 (axis from y -1 to 1) at the
+// origin, and a lying one along x at z 10: spheres just inside and just
+// outside its surface beside the axis, past the caps and off a cap's rim.
+TEST(PhysicsQueries, OverlapSphereMeetsACapsuleExactlyAtItsSurface) {
+  World world;
+  GameObject& upright = world.CreateGameObject("upright");
+  auto& a = upright.AddComponent<CapsuleCollider>();
+  a.SetRadius(0.5f);
+  a.SetHeight(3.0f);
+  GameObject& lying = world.CreateGameObject("lying");
+  lying.transform().SetPosition({0, 0, 10});
+  auto& b = lying.AddComponent<CapsuleCollider>();
+  b.SetRadius(0.5f);
+  b.SetHeight(3.0f);
+  b.SetDirection(0);
+  Physics::SyncTransforms(world);
+  const float rim = std::sqrt(2.0f) - 0.5f;  // from (1, 2, 0) to the upper cap's surface
+  struct CapsuleCase {
+    const char* name;
+    Vector3 center;
+    float radius;
+    bool touches;
+  };
+  const CapsuleCase cases[] = {
+      {"inside the middle", {0, 0, 0}, 0.1f, true},
+      {"big sphere around it all", {0, 0, 0}, 1.6f, true},
+      {"beside the axis, just touching", {1.0f, 0.5f, 0}, 0.51f, true},
+      {"beside the axis, just short", {1.0f, 0.5f, 0}, 0.49f, false},
+      {"above the cap, just touching", {0, 3.0f, 0}, 1.51f, true},
+      {"above the cap, just short", {0, 3.0f, 0}, 1.49f, false},
+      {"off the cap's rim, just touching", {1.0f, 2.0f, 0}, rim + 0.01f, true},
+      {"off the cap's rim, just short", {1.0f, 2.0f, 0}, rim - 0.01f, false},
+      {"lying: past its end, just touching", {3.0f, 0, 10}, 1.51f, true},
+      {"lying: past its end, just short", {3.0f, 0, 10}, 1.49f, false},
+      {"lying: above its middle, just touching", {0.8f, 1.5f, 10}, 1.01f, true},
+      {"lying: above its middle, just short", {0.8f, 1.5f, 10}, 0.99f, false},
+  };
+  std::array<Collider*, 4> found{};
+  for (const CapsuleCase& c : cases)
+    EXPECT_EQ(Physics::OverlapSphere(world, c.center, c.radius, found) > 0, c.touches) << c.name;
+}
+
 TEST(PhysicsQueries, SphereCastFindsTheFirstColliderAlongTheSweep) {
   World world;
   Box(world, "wall", {0, 0, 5}, {4, 4, 1});
