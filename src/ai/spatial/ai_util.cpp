@@ -36,18 +36,22 @@ int AIUtil::FindActorsIncludingDead(Vector3 position, float radius, const BaseAc
 }
 
 int AIUtil::FindActors(Vector3 position, float radius, bool ignoreDead, const BaseActor* ignore) {
-  const int hits = Holdout::Physics::OverlapSphere(world_, position, radius, _colliders, Layers::Character);
   const Holdout::GameObject* ignored = ignore ? &ignore->gameObject() : nullptr;
   const AI::Actors& registry = AI::Actors::Of(world_);
   int count = 0;
-  for (int i = 0; i < hits; ++i) {
-    const Holdout::GameObject* object = &_colliders[static_cast<std::size_t>(i)]->gameObject();
-    if (object == ignored) continue;
+  // The walk ends at the first MaxActors actors, or after as many colliders
+  // as the collider buffer would have held.
+  auto take = [&](Holdout::Collider& collider) {
+    const Holdout::GameObject* object = &collider.gameObject();
+    if (object == ignored) return true;
     const AI::Actors::Found found = registry.Find(*object);
-    if (!found.actor || (ignoreDead && !found.isAlive)) continue;
-    if (count == MaxActors) break;
+    if (!found.actor || (ignoreDead && !found.isAlive)) return true;
     Actors[static_cast<std::size_t>(count++)] = found.actor;
-  }
+    return count < MaxActors;
+  };
+  int visited = 0;
+  auto bounded = [&](Holdout::Collider& collider) { return take(collider) && ++visited < MaxColliders; };
+  Holdout::Physics::OverlapSphere(world_, position, radius, Holdout::ColliderVisitor(bounded), Layers::Character);
   return count;
 }
 

@@ -65,7 +65,6 @@ class AIUtil final : public Holdout::WorldSystem {
 
  private:
   Holdout::World& world_;
-  std::array<Holdout::Collider*, MaxColliders> _colliders{};
   std::array<Holdout::Vector3, MaxCorners> _corners{};
 };
 

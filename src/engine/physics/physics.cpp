@@ -55,6 +55,11 @@ int Physics::OverlapSphere(World& world, Vector3 center, float radius, std::span
   return world.System<PhysicsWorld>().OverlapSphere(center, radius, results, layerMask, triggers);
 }
 
+int Physics::OverlapSphere(World& world, Vector3 center, float radius, ColliderVisitor visit, std::int32_t layerMask,
+                           QueryTriggerInteraction triggers) {
+  return world.System<PhysicsWorld>().OverlapSphere(center, radius, visit, layerMask, triggers);
+}
+
 bool Physics::CheckSphere(World& world, Vector3 center, float radius, std::int32_t layerMask,
                           QueryTriggerInteraction triggers) {
   Collider* one[1];

@@ -49,6 +49,10 @@ class Physics {
   static int OverlapSphere(World& world, Vector3 center, float radius, std::span<Collider*> results,
                            std::int32_t layerMask = AllLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  // The same colliders in the same order, handed to `visit` until it returns false.
+  static int OverlapSphere(World& world, Vector3 center, float radius, ColliderVisitor visit,
+                           std::int32_t layerMask = AllLayers,
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   static bool CheckSphere(World& world, Vector3 center, float radius, std::int32_t layerMask = AllLayers,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

@@ -2,6 +2,7 @@
 // Values shared by the collision world, its queries and the character mover.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -31,6 +32,22 @@ enum CollisionFlags : std::uint32_t {
   CollisionSides = 1u << 0,
   CollisionAbove = 1u << 1,
   CollisionBelow = 1u << 2,
+};
+
+// A non-owning reference to a callable `bool(Collider&)` for the visiting
+// queries: true asks for the next collider, false ends the query. It neither
+// copies nor allocates, so the callable must outlive the call it is passed to.
+class ColliderVisitor {
+ public:
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&, Collider&>
+  ColliderVisitor(F& f)  // NOLINT: made implicitly from a lambda at the call
+      : context_(&f), call_([](void* c, Collider& collider) { return (*static_cast<F*>(c))(collider); }) {}
+  bool operator()(Collider& collider) const { return call_(context_, collider); }
+
+ private:
+  void* context_;
+  bool (*call_)(void*, Collider&);
 };
 
 }  // namespace Holdout

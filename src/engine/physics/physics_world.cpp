@@ -110,10 +110,20 @@ bool SphereTouches(const btCollisionObject& object, const btVector3& center, btS
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
       const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-      const btVector3 axis = tr.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+      const btScalar half = capsule->getHalfHeight();
+      const btScalar r = radius + capsule->getRadius();
+      // Every point of the axis lies within half of the capsule's centre, so
+      // a centre nearer than r - half touches and one farther than r + half
+      // does not; only the band between needs the closest point. The band is
+      // skipped only when it is wide enough that rounding cannot matter.
+      if (half > 1e-3f * r) {
+        const btScalar d2 = (center - tr.getOrigin()).length2();
+        if (r > half && d2 <= (r - half) * (r - half)) return true;
+        if (d2 > (r + half) * (r + half)) return false;
+      }
+      const btVector3 axis = tr.getBasis().getColumn(capsule->getUpAxis()) * half;
       const Vector3 closest =
           ClosestPointOnSegment(Hv(center), Hv(tr.getOrigin() - axis), Hv(tr.getOrigin() + axis));
-      const btScalar r = radius + capsule->getRadius();
       return (Bt(closest) - center).length2() <= r * r;
     }
     case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
@@ -298,6 +308,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   std::vector<std::unique_ptr<Proxy>> proxies;
   std::vector<std::int32_t> freeSlots;
   std::size_t live = 0;
+  std::vector<const btDbvtNode*> overlapStack;  // reused by every sphere overlap
   std::uint64_t nextSerial = 1;
   std::uint32_t layerMatrix[32];
   std::uint64_t stamp = 1;
@@ -795,37 +806,53 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     return true;
   }
 
-  struct OverlapTest final : btBroadphaseAabbCallback {
-    btVector3 center;
-    btScalar radius = 0;
-    int group = 0, mask = 0;
-    std::span<Collider*> out;
+  // Walks both broadphase trees (moving, then fixed) depth first in the
+  // order Bullet's own AABB test walks them, so results come in the same
+  // order, but stops as soon as the visitor has had enough.
+  int OverlapSphere(Vector3 center, float radius, ColliderVisitor visit, std::int32_t layerMask,
+                    QueryTriggerInteraction triggers) {
+    if (layerMask == 0 || live == 0) return 0;
+    if (!center.IsFinite() || !std::isfinite(radius) || radius < 0.0f) return 0;
+    EnsureSynced();
+    const btVector3 c = Bt(center);
+    const btVector3 r(radius, radius, radius);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(c - r, c + r);
+    const int group = FilterGroup(triggers);
     int count = 0;
-    bool process(const btBroadphaseProxy* proxy) override {
-      if (count >= static_cast<int>(out.size())) return false;
-      if ((proxy->m_collisionFilterGroup & mask) == 0 || (group & proxy->m_collisionFilterMask) == 0) return true;
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      auto* c = static_cast<Collider*>(object->getUserPointer());
-      if (!c->IsAlive() || !SphereTouches(*object, center, radius)) return true;
-      out[static_cast<std::size_t>(count++)] = c;
-      return true;
+    for (const btDbvt& tree : broadphase.m_sets) {
+      if (!tree.m_root) continue;
+      overlapStack.clear();
+      overlapStack.push_back(tree.m_root);
+      while (!overlapStack.empty()) {
+        const btDbvtNode* node = overlapStack.back();
+        overlapStack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+          overlapStack.push_back(node->childs[0]);
+          overlapStack.push_back(node->childs[1]);
+          continue;
+        }
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+        if ((proxy->m_collisionFilterGroup & layerMask) == 0 || (group & proxy->m_collisionFilterMask) == 0) continue;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* collider = static_cast<Collider*>(object->getUserPointer());
+        if (!collider->IsAlive() || !SphereTouches(*object, c, radius)) continue;
+        ++count;
+        if (!visit(*collider)) return count;
+      }
     }
-  };
+    return count;
+  }
 
   int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, std::int32_t layerMask,
                     QueryTriggerInteraction triggers) {
-    if (results.empty() || layerMask == 0 || live == 0) return 0;
-    if (!center.IsFinite() || !std::isfinite(radius) || radius < 0.0f) return 0;
-    EnsureSynced();
-    OverlapTest test;
-    test.center = Bt(center);
-    test.radius = radius;
-    test.group = FilterGroup(triggers);
-    test.mask = layerMask;
-    test.out = results;
-    const btVector3 r(radius, radius, radius);
-    broadphase.aabbTest(test.center - r, test.center + r, test);
-    return test.count;
+    if (results.empty()) return 0;
+    int count = 0;
+    auto keep = [&](Collider& collider) {
+      results[static_cast<std::size_t>(count++)] = &collider;
+      return count < static_cast<int>(results.size());
+    };
+    return OverlapSphere(center, radius, ColliderVisitor(keep), layerMask, triggers);
   }
 
   // --- the character mover --------------------------------------------------------------
@@ -1207,6 +1234,11 @@ bool PhysicsWorld::CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vec
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, std::int32_t layerMask,
                                 QueryTriggerInteraction triggers) {
   return impl_->OverlapSphere(center, radius, results, layerMask, triggers);
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 center, float radius, ColliderVisitor visit, std::int32_t layerMask,
+                                QueryTriggerInteraction triggers) {
+  return impl_->OverlapSphere(center, radius, visit, layerMask, triggers);
 }
 
 std::size_t PhysicsWorld::colliderCount() const { return impl_->live; }

@@ -71,6 +71,11 @@ class PhysicsWorld final : public WorldSystem {
   // Colliders touching or inside the sphere, in the broadphase's order.
   int OverlapSphere(Vector3 center, float radius, std::span<Collider*> results, std::int32_t layerMask,
                     QueryTriggerInteraction triggers);
+  // The same colliders in the same order, handed to `visit` one by one until
+  // it returns false; returns how many it was handed. A caller that needs
+  // only the first few matches stops the walk there.
+  int OverlapSphere(Vector3 center, float radius, ColliderVisitor visit, std::int32_t layerMask,
+                    QueryTriggerInteraction triggers);
 
   std::size_t colliderCount() const;
   // Pairs of colliders that touched at the last fixed step.

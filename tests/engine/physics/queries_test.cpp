@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/app/log.h"
 #include "engine/physics/mesh_collider.h"
@@ -298,6 +299,92 @@ TEST_F(OverlapLayout, OverlapSphereStopsAtTheBufferCapacity) {
   EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, 10.0f, std::span<Collider*>()), 0);
   EXPECT_TRUE(Physics::CheckSphere(world, {3, 0, 0}, 0.1f, kCharacterMask));
   EXPECT_FALSE(Physics::CheckSphere(world, {5, 0, 0}, 0.1f, kCharacterMask));
+}
+
+// A visiting query sees what the buffered one returns, in the same order,
+// and stops where the visitor says so, also in a crowd of moving and fixed
+// colliders spread over both broadphase trees.
+TEST_F(OverlapLayout, VisitingOverlapSeesTheBufferedResultsInOrderAndStopsWhenTold) {
+  for (int i = 0; i < 40; ++i) {
+    const float a = static_cast<float>(i) * 0.61f;
+    const Vector3 at{(1.0f + 0.2f * static_cast<float>(i)) * std::cos(a), 0, (1.0f + 0.2f * static_cast<float>(i)) * std::sin(a)};
+    if (i % 3 == 0)
+      Box(world, "b" + std::to_string(i), at, {0.3f, 0.3f, 0.3f}, kCharacterLayer);
+    else if (i % 3 == 1)
+      Body(world, "m" + std::to_string(i), at, 0.3f);
+    else
+      Sphere(world, "s" + std::to_string(i), at, 0.4f, kCharacterLayer);
+  }
+  Physics::SyncTransforms(world);
+  for (const float radius : {2.0f, 5.0f, 20.0f}) {
+    const int n = Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, buffer, Physics::AllLayers);
+    std::vector<Collider*> seen;
+    auto all = [&](Collider& c) {
+      seen.push_back(&c);
+      return true;
+    };
+    std::array<Collider*, 64> wide{};
+    const int total = Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, wide, Physics::AllLayers);
+    EXPECT_EQ(Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, ColliderVisitor(all), Physics::AllLayers), total)
+        << radius;
+    ASSERT_EQ(static_cast<int>(seen.size()), total) << radius;
+    for (int i = 0; i < total; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], wide[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(buffer[static_cast<std::size_t>(i)], wide[static_cast<std::size_t>(i)]);
+
+    int handed = 0;
+    auto two = [&](Collider&) { return ++handed < 2; };
+    EXPECT_EQ(Physics::OverlapSphere(world, {0.5f, 0, 0}, radius, ColliderVisitor(two), Physics::AllLayers),
+              std::min(total, 2))
+        << radius;
+    EXPECT_EQ(handed, std::min(total, 2)) << radius;
+  }
+  int handed = 0;
+  auto count = [&](Collider&) { return ++handed > 0; };
+  EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, -1.0f, ColliderVisitor(count)), 0);
+  EXPECT_EQ(Physics::OverlapSphere(world, {0, 0, 0}, 10.0f, ColliderVisitor(count), 0), 0);
+  EXPECT_EQ(handed, 0);
+}
+
+// An upright capsule of radius 0.5 and height 3 (axis from y -1 to 1) at the
+// origin, and a lying one along x at z 10: spheres just inside and just
+// outside its surface beside the axis, past the caps and off a cap's rim.
+TEST(PhysicsQueries, OverlapSphereMeetsACapsuleExactlyAtItsSurface) {
+  World world;
+  GameObject& upright = world.CreateGameObject("upright");
+  auto& a = upright.AddComponent<CapsuleCollider>();
+  a.SetRadius(0.5f);
+  a.SetHeight(3.0f);
+  GameObject& lying = world.CreateGameObject("lying");
+  lying.transform().SetPosition({0, 0, 10});
+  auto& b = lying.AddComponent<CapsuleCollider>();
+  b.SetRadius(0.5f);
+  b.SetHeight(3.0f);
+  b.SetDirection(0);
+  Physics::SyncTransforms(world);
+  const float rim = std::sqrt(2.0f) - 0.5f;  // from (1, 2, 0) to the upper cap's surface
+  struct CapsuleCase {
+    const char* name;
+    Vector3 center;
+    float radius;
+    bool touches;
+  };
+  const CapsuleCase cases[] = {
+      {"inside the middle", {0, 0, 0}, 0.1f, true},
+      {"big sphere around it all", {0, 0, 0}, 1.6f, true},
+      {"beside the axis, just touching", {1.0f, 0.5f, 0}, 0.51f, true},
+      {"beside the axis, just short", {1.0f, 0.5f, 0}, 0.49f, false},
+      {"above the cap, just touching", {0, 3.0f, 0}, 1.51f, true},
+      {"above the cap, just short", {0, 3.0f, 0}, 1.49f, false},
+      {"off the cap's rim, just touching", {1.0f, 2.0f, 0}, rim + 0.01f, true},
+      {"off the cap's rim, just short", {1.0f, 2.0f, 0}, rim - 0.01f, false},
+      {"lying: past its end, just touching", {3.0f, 0, 10}, 1.51f, true},
+      {"lying: past its end, just short", {3.0f, 0, 10}, 1.49f, false},
+      {"lying: above its middle, just touching", {0.8f, 1.5f, 10}, 1.01f, true},
+      {"lying: above its middle, just short", {0.8f, 1.5f, 10}, 0.99f, false},
+  };
+  std::array<Collider*, 4> found{};
+  for (const CapsuleCase& c : cases)
+    EXPECT_EQ(Physics::OverlapSphere(world, c.center, c.radius, found) > 0, c.touches) << c.name;
 }
 
 TEST(PhysicsQueries, SphereCastFindsTheFirstColliderAlongTheSweep) {
