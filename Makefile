@@ -11,7 +11,7 @@ BUILD_DIR ?= build
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build run test bench clean
+.PHONY: all bootstrap configure build run test bench fuzz clean
 
 all: build
 
@@ -33,5 +33,11 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b --benchmark_counters_tabular=true || exit 1; done
 
+# Every libFuzzer target, built with clang, FUZZ_SECONDS each (default one minute).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/bootstrap fuzz
+	@scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
-	@rm -rf build build-sanitize build-tsan
+	@rm -rf build build-sanitize build-fuzz build-tsan

@@ -12,7 +12,6 @@
 #include "engine/scene/scene_file.h"
 #include "engine/storage/write_file.h"
 #include "gameplay/autopilot.h"
-#include "gameplay/object_spawner.h"
 #include "options.h"
 #include "session.h"
 #include "session_replay.h"
@@ -26,7 +25,6 @@ constexpr const char* kFirstScene = "Splash";
 // splash fills its bar in a few seconds, a slower one in the data may take
 // minutes.
 constexpr double kWayIn = 900.0;
-constexpr const char* kLevelScene = "Gameplay";
 
 int Play(const PlayOptions& o, std::ostream& out, std::ostream& err) {
   RunReport report;
@@ -67,11 +65,7 @@ bool PlaySession(const PlayOptions& o, RunReport& report, std::string& error, co
     const Holdout::Ref<Kestrivane::Autopilot> pilotRef(&pilot);
 
     // The spawner tops the level up to its target as soon as the level is in.
-    const int listener = world.AddSceneLoadedListener([&world, enemies = o.enemies](const std::string& scene) {
-      if (enemies < 0 || scene != kLevelScene) return;
-      if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
-        spawner->numberOfObjects = enemies;
-    });
+    const int listener = TargetEnemiesOnLevelLoad(world, o.enemies);
     if (!SetUpPhone(world, o.seed, error, o.config, o.networks) || !StartWorld(world, kFirstScene, error)) {
       ok = false;
     } else {

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +24,7 @@ struct RunOptions {
   std::string scene;
   std::string data;
   RunLimits limits;
+  int enemies = -1;  // the level spawner's target; negative: the level's own
   bool log = false;
   std::string trace;
 };
@@ -51,11 +53,13 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   // A data folder without ad settings (a bare level, a test) runs without the phone.
   const bool hasAds = std::filesystem::exists(Holdout::ResolveDataPath("ads/networks.json"));
+  const int listener = TargetEnemiesOnLevelLoad(world, o.enemies);
   if ((hasAds && !SetUpPhone(world, o.limits.seed, error)) || !StartWorld(world, o.scene, error)) {
     err << "holdout run: " << error << "\n";
     return kExitBadInput;
   }
   const RunStats stats = RunFrames(world, o.limits);
+  world.RemoveSceneLoadedListener(listener);
   Holdout::Log::SetEcho(false);
   if (!stats.sceneError.empty()) {
     err << "holdout run: " << stats.sceneError << "\n";
@@ -74,6 +78,16 @@ int Run(const RunOptions& o, std::ostream& out, std::ostream& err) {
       << "log lines    info " << Holdout::Log::Count(Holdout::LogLevel::Info) - info0 << ", warning "
       << Holdout::Log::Count(Holdout::LogLevel::Warning) - warn0 << ", error "
       << Holdout::Log::Count(Holdout::LogLevel::Error) - error0 << "\n";
+  out << "memory      ";
+  const char* separator = " ";
+  for (const auto& m : stats.memory) {
+    if (m.residentMB <= 0.0) continue;
+    char sample[64];
+    std::snprintf(sample, sizeof sample, "%s%.1f MB at %.0f s", separator, m.residentMB, m.seconds);
+    out << sample;
+    separator = ", ";
+  }
+  out << " (resident)\n";
   if (stats.quit) out << "ended by     quit request\n";
   if (trace) {
     Flintmarch::AI::StateRegistry::Of(world).SetObserver(nullptr);
@@ -96,6 +110,8 @@ void AddRunCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exi
   run->add_option("--seed", opts->limits.seed, "Seed of the world's random source")->check(UnsignedInteger());
   run->add_option("--fps", opts->limits.fps, "Frames per simulated second")->check(FiniteRange(1.0, 1000.0));
   run->add_option("--data", opts->data, "Data folder (default: ./data or the source tree's)");
+  run->add_option("--enemies", opts->enemies, "Target number of live enemies in the level (default: the level's)")
+      ->check(CLI::Range(0, 10000));
   run->add_flag("--log", opts->log, "Echo every engine log line as it is written");
   run->add_option("--trace", opts->trace, "Write every AI agent's transitions, events and results to this file "
                                           "(JSON Lines, holdout.trace/1)");

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "ads/ad_phone_setup.h"
+#include "gameplay/object_spawner.h"
 #include "engine/scene/scene_file.h"
 
 namespace HoldoutApp {
@@ -18,6 +20,20 @@ std::string FindDataRoot(const std::string& requested) {
   if (std::filesystem::is_directory("data/scenes")) return "data";
   return std::string(HOLDOUT_SOURCE_DATA);
 }
+
+namespace {
+
+// [MB] resident set of this process (Linux /proc), 0 when unknown.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0.0;
+  const bool read = std::fscanf(f, "%ld %ld", &pages, &resident) == 2;
+  std::fclose(f);
+  return read ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0.0;
+}
+
+}  // namespace
 
 RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
@@ -30,6 +46,9 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
   while (stats.frames < totalFrames) {
     world.Step(dt);
     ++stats.frames;
+    for (int k = 0; k < 3; ++k)
+      if (stats.frames == std::max(1LL, totalFrames * (k == 0 ? 1 : k == 1 ? 5 : 10) / 10))
+        stats.memory[k] = {world.time().unscaledTime, ResidentMB()};
     if (world.application().quitRequested()) {
       stats.quit = true;
       break;
@@ -59,6 +78,14 @@ bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error, c
   phone.networks = networks.empty() ? Holdout::ResolveDataPath("ads/networks.json") : networks;
   phone.seed = seed;
   return Kestrivane::SetUpAdPhone(world, phone, error);
+}
+
+int TargetEnemiesOnLevelLoad(Holdout::World& world, int enemies) {
+  return world.AddSceneLoadedListener([enemies](const std::string&) {
+    if (enemies < 0) return;
+    if (Kestrivane::ObjectSpawner* spawner = Kestrivane::ObjectSpawner::instance.Get())
+      spawner->numberOfObjects = enemies;
+  });
 }
 
 bool StartWorld(Holdout::World& world, const std::string& scene, std::string& error) {

@@ -28,6 +28,14 @@ struct RunStats {
   bool quit = false;
   // A scene the run asked for could not be loaded (the run stopped there).
   std::string sceneError;
+  // Resident memory of the process at a tenth, half and the whole of the
+  // planned frames (a soak shows whether anything grows), with the simulated
+  // second of each sample; a sample not reached stays 0.
+  struct MemorySample {
+    double seconds = 0.0;
+    double residentMB = 0.0;
+  };
+  MemorySample memory[3];
 };
 
 // Steps the world at a fixed frame time until the limit, a quit request, a
@@ -41,6 +49,11 @@ RunStats RunFrames(Holdout::World& world, const RunLimits& limits, const std::fu
 // `config` and `networks` override the data root's files when not empty.
 bool SetUpPhone(Holdout::World& world, std::uint64_t seed, std::string& error, const std::string& config = {},
                 const std::string& networks = {});
+
+// Sets the spawner's target to `enemies` whenever a scene with a spawner
+// loads (negative: leaves the level's own); returns the scene-loaded
+// listener, for the caller to remove.
+int TargetEnemiesOnLevelLoad(Holdout::World& world, int enemies);
 
 // Registers the scenes of the data root, then loads `scene` (a scene file
 // path, or the name of a registered scene). False with the reason on failure.

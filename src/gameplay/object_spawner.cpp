@@ -51,6 +51,12 @@ void ObjectSpawner::OnEnable() {
 
 Holdout::Routine ObjectSpawner::SpawnAfterDelay() {
   co_await Holdout::WaitForSeconds{kPoolDelay};
+  // Enemies pass through one another: the crowd keeps them apart, and their
+  // contacts with each other do nothing. Kept, a thousand enemies piled on the
+  // player made hundreds of thousands of contact pairs, and memory grew with
+  // every enemy that arrived.
+  if (const Holdout::GameObject* enemy = objectToSpawn.Get())
+    Holdout::Physics::IgnoreLayerCollision(world(), enemy->layer(), enemy->layer());
   GenericPoolManager<EnemyController>::CreatePool(objectToSpawn, EnemyController::kPoolName,
                                                   kEnemyPoolFactor * numberOfObjects, true);
   GenericPoolManager<PickableRedDiamond>::CreatePool(redDiamonds, PickableRedDiamond::kPoolName,

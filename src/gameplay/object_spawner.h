@@ -40,7 +40,8 @@ class ObjectSpawner : public Holdout::Behaviour {
   // SpawnAfterDelay.
   void OnEnable() override;
 
-  // Waits 2 s, builds the three pools, fills the level.
+  // Waits 2 s, makes the enemies' layer ignore itself, builds the three
+  // pools, fills the level.
   Holdout::Routine SpawnAfterDelay();
   void CheckSpawn();
   // Spawns enemies at random points on the ground around the spawner until

@@ -39,6 +39,12 @@ TEST_F(RunCommand, ReportsFramesTimeScenesAndObjects) {
   EXPECT_NE(r.out.find("simulated    2 s\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("scenes       First\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("objects      2\n"), std::string::npos) << r.out;
+  // A soak reads its resident memory at a tenth, half and the end of the run.
+  const auto memory = r.out.find("memory       ");
+  ASSERT_NE(memory, std::string::npos) << r.out;
+  const std::string line = r.out.substr(memory, r.out.find('\n', memory) - memory);
+  for (const char* at : {" MB at 0 s, ", " MB at 1 s, ", " MB at 2 s (resident)"})
+    EXPECT_NE(line.find(at), std::string::npos) << line;
 }
 
 TEST_F(RunCommand, AcceptsARegisteredSceneName) {

@@ -65,6 +65,7 @@ class Checker {
     Cycles();
     Parameters();
     Unknown();
+    Enumerations();
     return std::move(problems_);
   }
 
@@ -355,6 +356,62 @@ class Checker {
     for (const auto& [id, x] : b_.Extensions) UnknownNode("extension " + std::to_string(id), x);
   }
 
+  // EnumText gives the member's name, or the bare number of one that is no member.
+  template <class E>
+  void CheckEnum(const std::string& where, const char* what, E value) {
+    const std::string text = EnumText(value);
+    if (!text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
+      Add(Kind::UnknownEnumValue, where + " has " + what + " " + text + ", which names nothing");
+  }
+
+  // A value's type and subtype, and the payload of a constant whose type is
+  // an enumeration; array elements too.
+  void CheckValueEnums(const std::string& where, const Value& v, int depth = 0) {
+    CheckEnum(where, "type", v.Type);
+    if (v.Type == ValueType::Array) CheckEnum(where, "element type", v.SubType);
+    if (!v.IsConstant()) return;
+    switch (v.Type) {
+      case ValueType::RelativeDirection: CheckEnum(where, "direction", v.Direction()); break;
+      case ValueType::Speed: CheckEnum(where, "speed", v.Speed()); break;
+      case ValueType::Facing: CheckEnum(where, "facing", v.Facing()); break;
+      case ValueType::Team: CheckEnum(where, "team", v.Team()); break;
+      case ValueType::Weapon: CheckEnum(where, "weapon", v.Weapon()); break;
+      case ValueType::Array:
+        if (v.Array && depth < 8)
+          for (std::size_t i = 0; i < v.Array->size(); ++i)
+            CheckValueEnums(where + "[" + std::to_string(i) + "]", (*v.Array)[i], depth + 1);
+        break;
+      default: break;
+    }
+  }
+
+  void NodeEnums(const std::string& owner, const LayerNode& node) {
+    const BaseAttachment* a = node.Attachment();
+    if (!a) return;
+    for (const ParameterInfo& p : a->Parameters()) {
+      const std::string where = owner + " parameter " + Quoted(p.Name);
+      if (const Value* v = p.Get<Value>(*a)) CheckValueEnums(where, *v);
+      if (const ValueList* list = p.Get<ValueList>(*a))
+        for (std::size_t i = 0; i < list->size(); ++i) CheckValueEnums(where + "[" + std::to_string(i) + "]", (*list)[i]);
+    }
+  }
+
+  void Enumerations() {
+    for (const auto& [id, v] : b_.Variables) {
+      const std::string owner = "variable " + std::to_string(id) + " " + Quoted(v.Name);
+      CheckEnum(owner, "class", v.Class);
+      CheckValueEnums(owner, v.Value);
+    }
+    for (const auto& [id, t] : b_.NodeTriggers) {
+      const std::string owner = d_.Trigger(id);
+      CheckEnum(owner, "trigger type", t.Type);
+      if (t.Type == NodeTriggerType::Event) CheckEnum(owner, "event", t.Event);
+    }
+    for (const auto& [id, a] : b_.Actions) NodeEnums(d_.Action(id), a);
+    for (const auto& [id, e] : b_.Expressions) NodeEnums(d_.Expression(id), e);
+    for (const auto& [id, x] : b_.Extensions) NodeEnums("extension " + std::to_string(id), x);
+  }
+
   const Brain& b_;
   Describer d_;
   std::vector<BrainProblem> problems_;
@@ -537,6 +594,8 @@ const char* BrainProblemKindName(BrainProblem::Kind kind) {
       return "parameter mismatch";
     case BrainProblem::Kind::UnknownAttachment:
       return "unknown attachment";
+    case BrainProblem::Kind::UnknownEnumValue:
+      return "unknown enumeration value";
   }
   return "problem";
 }

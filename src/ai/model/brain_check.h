@@ -18,6 +18,7 @@ struct BrainProblem {
     ExpressionCycle,    // expressions that refer to one another in a ring
     ParameterMismatch,  // a parameter whose value its descriptors do not accept
     UnknownAttachment,  // a node whose stored class this program does not have
+    UnknownEnumValue,   // an enumeration value (a type, class, event, team…) that names no member
   };
   Kind kind;
   std::string text;

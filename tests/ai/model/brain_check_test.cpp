@@ -152,6 +152,33 @@ TEST_F(CheckedBrain, NodesOfClassesThisProgramLacksAreReported) {
   EXPECT_EQ(unknown[0], "action 2 \"TestFindAction\" has class \"Flintmarch.AI.Teleport\", which this program does not have");
 }
 
+TEST_F(CheckedBrain, EnumerationValuesThatNameNothingAreReported) {
+  const int typed = brain.AddVariable(ValueType::Float, "Odd", VariableClass::Listed);
+  brain.GetVariable(typed)->Value.Type = static_cast<ValueType>(99999);
+  const int classed = brain.AddVariable(ValueType::Float, "Lost", VariableClass::Listed);
+  brain.GetVariable(classed)->Class = static_cast<VariableClass>(7);
+  const int team = brain.AddVariable(ValueType::Team, "Side", VariableClass::Listed);
+  brain.GetVariable(team)->Value.SetInt(9);
+  const int fine = brain.AddVariable(ValueType::Weapon, "Gun", VariableClass::Listed);
+  brain.GetVariable(fine)->Value.SetInt(static_cast<int>(WeaponType::Sniper));
+  Value list(std::make_shared<ValueList>(), 0, static_cast<ValueType>(-4));
+  find().Targets = {list};
+  const int event = brain.AddNodeTrigger("Hit", AIEvent::GetHit);
+  brain.GetNodeTrigger(event)->Event = static_cast<AIEvent>(500);
+  const int custom = brain.AddNodeTrigger("Wait");
+  brain.GetNodeTrigger(custom)->Type = static_cast<NodeTriggerType>(42);
+  const auto unknown = Texts(Problems(), BrainProblem::Kind::UnknownEnumValue);
+  const std::vector<std::string> expected = {
+      "variable " + std::to_string(typed) + " \"Odd\" has type 99999, which names nothing",
+      "variable " + std::to_string(classed) + " \"Lost\" has class 7, which names nothing",
+      "variable " + std::to_string(team) + " \"Side\" has team 9, which names nothing",
+      "trigger " + std::to_string(event) + " \"Hit\" has event 500, which names nothing",
+      "trigger " + std::to_string(custom) + " \"Wait\" has trigger type 42, which names nothing",
+      "action 2 \"TestFindAction\" parameter \"Targets\"[0] has element type -4, which names nothing",
+  };
+  EXPECT_EQ(unknown, expected);
+}
+
 TEST(BrainTree, PrintsLayersNodesAndTriggersWithTheirCaptions) {
   Brain brain;
   brain.AddLayer("Main");

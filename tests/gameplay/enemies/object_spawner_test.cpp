@@ -16,11 +16,24 @@ using testing_support::GameplayWorld;
 
 using Enemies = GenericPoolManager<EnemyController>;
 
+// Counts the contacts an enemy starts, by what it touched.
+class ContactProbe : public Holdout::Behaviour {
+  HOLDOUT_CLASS(ContactProbe, Holdout::Behaviour)
+ public:
+  int withEnemies = 0;
+  int withPlayer = 0;
+  void OnCollisionEnter(Holdout::Collider& other) override {
+    if (other.GetComponent<EnemyController>()) ++withEnemies;
+    if (other.GetComponent<Flintmarch::CharacterHealth>()) ++withPlayer;
+  }
+};
+HOLDOUT_REGISTER_CLASS(ContactProbe, "ObjectSpawnerTestContactProbe", [](auto&) {})
+
 class ObjectSpawnerTest : public testing::Test, protected GameplayWorld {
  protected:
   void SetUp() override {
     Ground();
-    Player({0, 0, 40});
+    player = &Player({0, 0, 40});
     green = &DiamondTemplate<PickableGreenDiamond>("green");
     red = &DiamondTemplate<PickableRedDiamond>("red");
     enemy = &EnemyTemplate(false);
@@ -33,6 +46,7 @@ class ObjectSpawnerTest : public testing::Test, protected GameplayWorld {
     return out;
   }
 
+  Flintmarch::CharacterHealth* player = nullptr;
   GameObject* green = nullptr;
   GameObject* red = nullptr;
   GameObject* enemy = nullptr;
@@ -67,6 +81,25 @@ TEST_P(ObjectSpawnerSeedTest, AfterTwoSecondsTheLevelIsFilledOnTheGroundAroundTh
   }
   EXPECT_EQ(log.CountLevel(LogLevel::Error), 0u);
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0u);
+}
+
+// A thousand enemies piling on the player used to make a contact pair of
+// every two of them, and memory grew with each one that arrived.
+TEST_F(ObjectSpawnerTest, EnemiesPilingUpMakeNoContactsWithOneAnotherButStillTouchThePlayer) {
+  enemy->AddComponent<ContactProbe>();
+  Spawner({3, 1, -2}, 6, 12, enemy, green, red);
+  Seconds(2.1f);
+  const std::vector<EnemyController*> alive = Active();
+  ASSERT_EQ(alive.size(), 6u);
+  const Vector3 pile = player->transform().position();
+  for (EnemyController* e : alive) e->transform().SetPosition(pile);
+  Seconds(0.5f);
+  for (EnemyController* e : alive) {
+    const ContactProbe* probe = e->GetComponent<ContactProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->withEnemies, 0);
+    EXPECT_GE(probe->withPlayer, 1);
+  }
 }
 
 TEST_F(ObjectSpawnerTest, ARadiusOfFiveOrLessSpawnsNothing) {
