@@ -138,6 +138,40 @@ bool SphereTouches(const btCollisionObject& object, const btVector3& center, btS
   }
 }
 
+// The character mover leaves out of its tests the colliders that cannot
+// change its move: above all the floor its capsule stands on, which the
+// broadphase boxes (grown by the touch reach) always bring in. A collider's
+// own bounds are compared, from its shape, not its broadphase box.
+void ShapeBounds(const btCollisionObject& object, btVector3& lo, btVector3& hi) {
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+}
+
+// The bounds lie wholly outside the box lo..hi: the volumes do not overlap.
+bool Apart(const btVector3& olo, const btVector3& ohi, const btVector3& lo, const btVector3& hi) {
+  for (int i = 0; i < 3; ++i)
+    if (olo[i] > hi[i] || ohi[i] < lo[i]) return true;
+  return false;
+}
+
+// A convex cast reports what comes within a millimetre of the swept shape as
+// hit; a little more covers the rounding of the bounds.
+constexpr float kCastTolerance = 0.0015f;
+
+// Can an upright capsule with bounds lo..hi, translated by delta, run into
+// something within bounds olo..ohi? Not when the bounds stay farther apart
+// than the cast's tolerance all the way, nor when the something lies that far
+// beside the start and the move does not close in on it along that axis (the
+// capsule slides along it or moves off).
+bool OutOfReach(const btVector3& olo, const btVector3& ohi, const btVector3& lo, const btVector3& hi,
+                const btVector3& delta) {
+  for (int i = 0; i < 3; ++i) {
+    const float above = olo[i] - hi[i] - kCastTolerance;  // > 0: clear of the start on this side
+    const float below = lo[i] - ohi[i] - kCastTolerance;
+    if (above > std::max(0.0f, delta[i]) || below > std::max(0.0f, -delta[i])) return true;
+  }
+  return false;
+}
+
 // Exact ray tests against the primitive shapes, in world units along a unit
 // direction. A ray that starts inside the volume does not hit it, as with the
 // general convex cast these replace. True with the entry distance and the
@@ -763,12 +797,18 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     const btCollisionObject* self = nullptr;
     bool skipStartOverlaps = true;   // queries: what the shape starts inside is not hit
     bool skipMovingAway = false;     // movers: surfaces left behind or grazed do not stop them
+    bool skipOutOfReach = false;     // movers: colliders the move cannot run into are not cast against
+    btVector3 startLo{0, 0, 0}, startHi{0, 0, 0}, delta{0, 0, 0};
     const btCollisionObject* object = nullptr;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};  // Bullet reports sweep hit points in world space
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return ConvexResultCallback::needsCollision(proxy) && proxy->m_clientObject != self;
+      if (!ConvexResultCallback::needsCollision(proxy) || proxy->m_clientObject == self) return false;
+      if (!skipOutOfReach) return true;
+      btVector3 lo, hi;
+      ShapeBounds(*static_cast<const btCollisionObject*>(proxy->m_clientObject), lo, hi);
+      return !OutOfReach(lo, hi, startLo, startHi, delta);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       if (!static_cast<const Collider*>(r.m_hitCollisionObject->getUserPointer())->IsAlive()) return m_closestHitFraction;
@@ -858,10 +898,15 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
   // --- the character mover --------------------------------------------------------------
   struct Penetration final : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
+    btVector3 selfLo{0, 0, 0}, selfHi{0, 0, 0};  // the capsule's own bounds
     btVector3 push{0, 0, 0};
     btScalar deepest = 0;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return ContactResultCallback::needsCollision(proxy) && (proxy->m_collisionFilterMask & kMovableBit) == 0;
+      if (!ContactResultCallback::needsCollision(proxy) || (proxy->m_collisionFilterMask & kMovableBit) != 0)
+        return false;
+      btVector3 lo, hi;
+      ShapeBounds(*static_cast<const btCollisionObject*>(proxy->m_clientObject), lo, hi);
+      return !Apart(lo, hi, selfLo, selfHi);  // no overlap, nothing to get out of
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -896,6 +941,9 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     cb.self = &p.object;
     cb.skipStartOverlaps = false;
     cb.skipMovingAway = true;
+    cb.skipOutOfReach = true;
+    shape.getAabb(a, cb.startLo, cb.startHi);
+    cb.delta = delta;
     cb.m_collisionFilterGroup = kSolidBit;
     cb.m_collisionFilterMask = mask;
     collision.convexSweepTest(&shape, a, b, cb);
@@ -941,6 +989,7 @@ struct PhysicsWorld::Impl final : btOverlapFilterCallback {
     for (int i = 0; i < kDepenetrationIterations; ++i) {
       Penetration pen;
       pen.self = &p.object;
+      shape.getAabb(p.object.getWorldTransform(), pen.selfLo, pen.selfHi);
       pen.m_collisionFilterGroup = kSolidBit;
       pen.m_collisionFilterMask = mask;
       collision.contactTest(&p.object, pen);

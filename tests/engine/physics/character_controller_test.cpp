@@ -63,6 +63,25 @@ TEST_F(CharacterOnGround, SlidesAlongAWallInsteadOfEnteringIt) {
   EXPECT_TRUE(cc->isGrounded());
 }
 
+// Once against the wall, walking along it, away from it and back into it:
+// the floor it skims and the wall beside it neither slow it nor let it in.
+TEST_F(CharacterOnGround, WalksAlongAWallItTouchesThenLeavesAndMeetsItAgain) {
+  Box(world, "wall", {0, 2, 3}, {20, 4, 1});  // face at z 2.5
+  Walk({0, 0, 0});
+  for (int i = 0; i < 40; ++i) Walk({0, 0, 0.1f});
+  const float atWall = position().z;
+  EXPECT_LE(atWall, 2.5f - cc->radius() + 1e-3f);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Walk({0.1f, 0, 0}) & CollisionSides, 0);
+  EXPECT_NEAR(position().x, 2.0f, 1e-3f);
+  EXPECT_NEAR(position().z, atWall, 1e-4f);
+  EXPECT_TRUE(cc->isGrounded());
+  Walk({0, 0, -0.1f});
+  EXPECT_NEAR(position().z, atWall - 0.1f, 1e-4f);
+  for (int i = 0; i < 5; ++i) Walk({0, 0, 0.1f});
+  EXPECT_LE(position().z, 2.5f - cc->radius() + 1e-3f);
+  EXPECT_TRUE(cc->collisionFlags() & CollisionSides);
+}
+
 TEST_F(CharacterOnGround, StandsStillOnAWalkableRampAndClimbsIt) {
   // A 20 degree ramp rising toward +z, its surface through (0, 0, 4).
   GameObject& ramp = Box(world, "ramp", {0, 0, 4}, {6, 0.2f, 10});
