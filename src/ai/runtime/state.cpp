@@ -471,10 +471,15 @@ AI::Value State::Dereference(const AI::Value& value) {
   return Evaluate(value.ID);
 }
 
-ValueList& State::GetArray(int id, int reserved) {
-  ValueList* existing = Arrays.Find(id);
-  if (existing && static_cast<int>(existing->size()) >= reserved) return *existing;
-  return Arrays.Set(id, ValueList(static_cast<std::size_t>(std::max(reserved, 0))));
+ValueList& State::GetArray(int id, int reserved) { return *GetSharedArray(id, reserved); }
+
+ValueArray State::GetSharedArray(int id, int reserved) {
+  const std::size_t size = static_cast<std::size_t>(std::max(reserved, 0));
+  ValueArray* existing = Arrays.Find(id);
+  if (!existing || !*existing) return Arrays.Set(id, std::make_shared<ValueList>(size));
+  // A shorter array becomes a new one of empty values, in the same storage.
+  if ((*existing)->size() < size) **existing = ValueList(size);
+  return *existing;
 }
 
 void State::EvaluateSave(int id) {

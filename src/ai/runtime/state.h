@@ -49,7 +49,10 @@ class State {
   static constexpr int kMaxSettleCycles = 100;
 
   using ValueMap = SerializableDictionary<int, AI::Value>;
-  using ArrayMap = SerializableDictionary<int, ValueList>;
+  // Each scratch array is its own shared storage: an array value handed out
+  // (a found-actors list saved in a variable, sent to a friend) keeps its
+  // elements alive and in place however many other arrays come and go.
+  using ArrayMap = SerializableDictionary<int, ValueArray>;
 
   // The state lives in `world`: its frame time, its seeded random source and
   // its registry of agents.
@@ -135,6 +138,8 @@ class State {
   AI::Value Dereference(const AI::Value& value);
   // A scratch array of at least `reserved` elements kept under `id`.
   ValueList& GetArray(int id, int reserved);
+  // The same array as shared storage, for array values that may outlive the call.
+  ValueArray GetSharedArray(int id, int reserved);
   void EvaluateSave(int id);
   void EvaluateGlobalSaves(int layerIndex);
   static ValueType GetBuiltinValueType(BuiltinValue id);

@@ -66,6 +66,19 @@ TEST_F(Values, GetArrayKeepsALongerArrayAndReplacesAShorterOne) {
   EXPECT_EQ(ten[7].Type, ValueType::Unknown) << "a new array of empty values";
 }
 
+TEST_F(Values, AnArrayHandedOutKeepsItsElementsWhileOtherArraysComeAndGo) {
+  ValueArray found = state.GetSharedArray(3, 2);
+  (*found)[1] = AI::Value(7.0f);
+  const AI::Value held(found, 2, ValueType::Float);
+  // Many more arrays: the table that keeps them grows and moves its entries.
+  for (int id = 100; id < 400; ++id) state.GetArray(id, 4);
+  EXPECT_EQ(&state.GetArray(3, 2), found.get()) << "the same storage, not a copy";
+  EXPECT_FLOAT_EQ((*held.Array)[1].Float(), 7.0f);
+  // A longer request starts the node's array afresh in the same storage.
+  EXPECT_EQ(&state.GetArray(3, 16), held.Array.get());
+  EXPECT_EQ(held.Array->size(), 16u);
+}
+
 TEST_F(Values, GetDirectionFollowsTheRelativeTable) {
   const float h = std::sqrt(0.5f);
   struct Case {

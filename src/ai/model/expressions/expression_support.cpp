@@ -14,15 +14,12 @@ BaseActor* ActorOf(const State& state, const Holdout::GameObject* object) {
   return object ? Actors::Of(state.World()).Get(object) : nullptr;
 }
 
-ValueArray ScratchArray(State& state, int id, int reserved) {
-  // A non-owning handle: the element storage is the state's.
-  return ValueArray(ValueArray(), &state.GetArray(id, reserved));
-}
+ValueArray ScratchArray(State& state, int id, int reserved) { return state.GetSharedArray(id, reserved); }
 
 void KeepScratchArray(State& state, int id, ValueArray& array) {
-  ValueList& kept = state.GetArray(id, 0);
-  if (array.get() != &kept) kept = *array;
-  array = ValueArray(ValueArray(), &kept);
+  ValueArray kept = state.GetSharedArray(id, 0);
+  if (array != kept) *kept = *array;
+  array = std::move(kept);
 }
 
 }  // namespace Flintmarch::AI
