@@ -2,11 +2,13 @@
 // live enemies pressing in on the soldier (who takes no damage, so the pack
 // never thins). Resident memory is read at the start of the hour (pools built,
 // enemies placed), in its middle and at its end; it must stay flat. Counters:
-// resident megabytes at the three moments and the growth from start to end,
-// touching collider pairs and live enemies at the end, and the speed-up over
-// real time. HOLDOUT_SOAK_MINUTES shortens (or lengthens) the hour.
+// resident megabytes at the three moments (rss_*), the anonymous part of it
+// (anon_*: the heap and the like, which grows with a leak; the rest is mapped
+// files, which a busy machine reclaims, so whole-RSS can even fall), the
+// growth of the anonymous part from start to end, touching collider pairs and
+// live enemies at the end, and the speed-up over real time.
+// HOLDOUT_SOAK_MINUTES shortens (or lengthens) the hour.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +23,23 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-double ResidentMegabytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+struct Resident {
+  double total = 0.0;      // [MB] VmRSS
+  double anonymous = 0.0;  // [MB] RssAnon
+};
+
+Resident ResidentMegabytes() {
+  Resident r;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) r.total = static_cast<double>(kb) / 1024.0;
+      if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1) r.anonymous = static_cast<double>(kb) / 1024.0;
+    }
     std::fclose(f);
   }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  return r;
 }
 
 double SoakSeconds() {
@@ -55,15 +67,18 @@ void BM_Soak(benchmark::State& state) {
     Kestrivane::ObjectSpawner::instance.Get()->numberOfObjects = static_cast<int>(state.range(0));
     world.FindWithTag("Player")->GetComponent<Flintmarch::CharacterHealth>()->DamageMultiplier = 0.0f;
     Run(world, 6.0);  // pools built, enemies placed, the pack on its way
-    const double start = ResidentMegabytes();
+    const Resident start = ResidentMegabytes();
     Run(world, seconds / 2);
-    const double middle = ResidentMegabytes();
+    const Resident middle = ResidentMegabytes();
     Run(world, seconds / 2);
-    const double end = ResidentMegabytes();
-    state.counters["rss_start_mb"] = start;
-    state.counters["rss_middle_mb"] = middle;
-    state.counters["rss_end_mb"] = end;
-    state.counters["growth_mb"] = end - start;
+    const Resident end = ResidentMegabytes();
+    state.counters["rss_start_mb"] = start.total;
+    state.counters["rss_middle_mb"] = middle.total;
+    state.counters["rss_end_mb"] = end.total;
+    state.counters["anon_start_mb"] = start.anonymous;
+    state.counters["anon_middle_mb"] = middle.anonymous;
+    state.counters["anon_end_mb"] = end.anonymous;
+    state.counters["growth_mb"] = end.anonymous - start.anonymous;
     state.counters["contacts"] = static_cast<double>(world.System<Holdout::PhysicsWorld>().contactCount());
     state.counters["live_enemies"] = bench_support::LiveEnemies();
   }
