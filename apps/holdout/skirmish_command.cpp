@@ -47,6 +47,36 @@ bool SplitBrains(const std::string& list, SkirmishSettings& settings, std::strin
 
 }  // namespace
 
+bool PlaySkirmishMatch(const SkirmishOptions& o, std::uint64_t seed, nlohmann::json& report, std::string& error,
+                       const std::function<bool()>& stop) {
+  SkirmishSettings settings = o.match;
+  settings.seed = seed;
+  if (!o.scene.empty()) settings.scene = o.scene;
+  if (!SplitBrains(o.brains, settings, error)) return false;
+  std::unique_ptr<SkirmishMatch> match = SkirmishMatch::Create(settings, error);
+  if (!match) return false;
+  SkirmishObserver observer(*match);
+  match->SetFrameListener([&](const std::vector<SkirmishEvent>&) { observer.AfterFrame(); });
+  RunLimits limits;
+  limits.seconds = settings.minutes * 60.0;
+  limits.fps = settings.fps;
+  limits.seed = seed;
+  limits.progress = false;
+  bool interrupted = false;
+  RunFrames(match->world(), limits, [&] {
+    if (stop && stop()) return interrupted = true;
+    return !match->AfterFrame();
+  });
+  if (interrupted) {
+    error = "interrupted";
+    return false;
+  }
+  SkirmishReport r = MakeSkirmishReport(*match, 0.0, observer.NodeTimes());
+  observer.AddTo(r);
+  report = SkirmishJson(r, false);
+  return true;
+}
+
 std::string BrainFileOf(const std::string& name) {
   if (name.find('/') != std::string::npos || name.ends_with(".json")) return name;
   return "brains/" + name + ".brain.json";

@@ -26,6 +26,7 @@
 #include "engine/scene/scene_file.h"
 #include "play_command.h"
 #include "session.h"
+#include "skirmish_command.h"
 #include "sweep_summary.h"
 
 namespace HoldoutApp {
@@ -172,6 +173,21 @@ SweepSession PlaySweepSession(const PlayOptions& options) {
     if (!PlaySession(o, r, error, stop)) return false;
     report = ReportJson(r, false);
     return true;
+  };
+  return session;
+}
+
+SweepSession SkirmishSweepSession(const SkirmishOptions& options) {
+  SweepSession session;
+  session.kind = "skirmish";
+  session.options = {{"minutes", options.match.minutes}, {"team_size", options.match.teamSize},
+                     {"fps", options.match.fps}};
+  if (!options.brains.empty()) session.options["brains"] = options.brains;
+  if (!options.scene.empty()) session.options["scene"] = options.scene;
+  if (!options.data.empty()) session.options["data"] = options.data;
+  session.run = [options](std::uint64_t seed, nlohmann::json& report, std::string& error,
+                          const std::function<bool()>& stop) {
+    return PlaySkirmishMatch(options, seed, report, error, stop);
   };
   return session;
 }
@@ -333,9 +349,11 @@ struct SweepArgs {
   std::string out;
   bool json = false;
   PlayOptions play;
+  SkirmishOptions skirmish;
 };
 
-int RunPlaySweep(const SweepArgs& a, std::ostream& out, std::ostream& err) {
+int RunSessionSweep(const SweepArgs& a, const SweepSession& session, const std::string& data, std::ostream& out,
+                    std::ostream& err) {
   SweepPlan plan;
   std::string error;
   if (!ParseSeedRange(a.seeds, plan.first, plan.last, error) || !ParseShard(a.shard, plan.shard, plan.shards, error)) {
@@ -345,12 +363,12 @@ int RunPlaySweep(const SweepArgs& a, std::ostream& out, std::ostream& err) {
   plan.jobs = a.jobs;
   plan.out = a.out;
   // One root for every session, set before the threads start.
-  Holdout::SetDataRoot(FindDataRoot(a.play.data));
+  Holdout::SetDataRoot(FindDataRoot(data));
   SweepOutcome outcome;
   bool ok = false;
   {
     InterruptScope interrupts;
-    ok = RunSweep(PlaySweepSession(a.play), plan, [] { return interruptRequested.load(); }, out, outcome, error);
+    ok = RunSweep(session, plan, [] { return interruptRequested.load(); }, out, outcome, error);
   }
   if (!ok) {
     err << "holdout sweep: " << error << "\n";
@@ -416,14 +434,32 @@ void AddSweepCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& e
   sweep->require_subcommand(1);
   auto a = std::make_shared<SweepArgs>();
 
+  const auto sweepOptions = [a](CLI::App& command) {
+    command.add_option("--seeds", a->seeds, "Seeds to run, A-B")->required();
+    command.add_option("--jobs", a->jobs, "Threads (default: the number of cores)")->check(CLI::Range(1, 4096));
+    command.add_option("--shard", a->shard, "Run only shard K of N of the seeds (round robin), K/N");
+    command.add_option("--out", a->out, "Result file (holdout.sweep/1 JSON Lines); resumes when it exists");
+    command.add_flag("--json", a->json, "Print the summary as JSON");
+  };
   CLI::App* play = sweep->add_subcommand("play", "One survival session per seed (see holdout play)");
-  play->add_option("--seeds", a->seeds, "Seeds to run, A-B")->required();
-  play->add_option("--jobs", a->jobs, "Threads (default: the number of cores)")->check(CLI::Range(1, 4096));
-  play->add_option("--shard", a->shard, "Run only shard K of N of the seeds (round robin), K/N");
-  play->add_option("--out", a->out, "Result file (holdout.sweep/1 JSON Lines); resumes when it exists");
-  play->add_flag("--json", a->json, "Print the summary as JSON");
+  sweepOptions(*play);
   AddPlaySessionOptions(*play, a->play);
-  play->callback([a, &out, &err, &exitCode] { exitCode = RunPlaySweep(*a, out, err); });
+  play->callback([a, &out, &err, &exitCode] {
+    exitCode = RunSessionSweep(*a, PlaySweepSession(a->play), a->play.data, out, err);
+  });
+
+  CLI::App* skirmish = sweep->add_subcommand("skirmish", "One skirmish per seed (see holdout skirmish)");
+  sweepOptions(*skirmish);
+  skirmish->add_option("--minutes", a->skirmish.match.minutes, "Game minutes before a match ends undecided")
+      ->check(CLI::Range(0.01, 1e4));
+  skirmish->add_option("--team-size", a->skirmish.match.teamSize, "Soldiers per team")->check(CLI::Range(1, 1000));
+  skirmish->add_option("--brains", a->skirmish.brains, "Brain of team one, and of team two after a comma");
+  skirmish->add_option("--scene", a->skirmish.scene, "Skirmish level (default: data/scenes/skirmish.scene.json)");
+  skirmish->add_option("--fps", a->skirmish.match.fps, "Frames per simulated second")->check(CLI::Range(1.0, 1000.0));
+  skirmish->add_option("--data", a->skirmish.data, "Data folder (default: ./data or the source tree's)");
+  skirmish->callback([a, &out, &err, &exitCode] {
+    exitCode = RunSessionSweep(*a, SkirmishSweepSession(a->skirmish), a->skirmish.data, out, err);
+  });
 
   auto files = std::make_shared<std::vector<std::string>>();
   auto compare = std::make_shared<std::vector<std::string>>();

@@ -29,8 +29,11 @@ struct SweepSession {
 };
 
 struct PlayOptions;
-// `holdout play` sessions with these options (the seed is each line's own).
+struct SkirmishOptions;
+// `holdout play` sessions, or `holdout skirmish` matches, with these options
+// (the seed is each line's own).
 SweepSession PlaySweepSession(const PlayOptions& options);
+SweepSession SkirmishSweepSession(const SkirmishOptions& options);
 
 struct SweepPlan {
   std::uint64_t first = 1, last = 1;  // the whole range of seeds
@@ -58,7 +61,7 @@ bool ParseShard(const std::string& text, int& shard, int& shards, std::string& e
 bool RunSweep(const SweepSession& session, const SweepPlan& plan, const std::function<bool()>& stop,
               std::ostream& out, SweepOutcome& outcome, std::string& error);
 
-// `holdout sweep play …` and `holdout sweep summary FILE… [--compare A B] [--json]`.
+// `holdout sweep play|skirmish …` and `holdout sweep summary FILE… [--compare A B] [--json]`.
 void AddSweepCommand(CLI::App& app, std::ostream& out, std::ostream& err, int& exitCode);
 
 }  // namespace HoldoutApp

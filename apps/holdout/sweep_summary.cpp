@@ -168,8 +168,14 @@ void SummariseSkirmish(const SweepResults& results, Summary& s) {
   std::size_t undecided = 0;
   for (const auto& [seed, record] : results.bySeed) {
     const nlohmann::json& r = record.report;
-    const auto winner = r.find("winner");
-    const int w = winner != r.end() && winner->is_number_integer() ? winner->get<int>() : -1;
+    // The winning team, by its index or its name; -1 for none.
+    int w = -1;
+    if (const auto winner = r.find("winner"); winner != r.end()) {
+      if (winner->is_number_integer()) w = winner->get<int>();
+      for (std::size_t t = 0; t < 2 && winner->is_string(); ++t)
+        if (const nlohmann::json* team = Team(r, t); team && team->value("name", std::string()) == *winner)
+          w = static_cast<int>(t);
+    }
     if (w < 0) ++undecided;
     for (std::size_t t = 0; t < 2; ++t) {
       const nlohmann::json* team = Team(r, t);

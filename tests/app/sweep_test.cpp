@@ -229,7 +229,8 @@ TEST_F(Sweep, TheSkirmishSummaryGivesWinRatesPerTeamAndBrainAndCoverUse) {
   const std::string path = File("skirmish.jsonl");
   {
     std::ofstream f(path);
-    const int winners[] = {0, 0, 1, -1};
+    // Winners as the report names them; an index is read the same way.
+    const nlohmann::json winners[] = {"Blue", 0, "Red", nullptr};
     for (int i = 0; i < 4; ++i) {
       const nlohmann::json blue = {{"name", "Blue"}, {"brain", "soldier.brain.json"}, {"kills", 2 * i},
                                    {"covers_taken", 3}, {"seconds_in_cover", 30.0}, {"seconds_alive", 120.0}};
@@ -315,6 +316,20 @@ TEST_F(Sweep, RealSessionsOnSeveralThreadsMatchThoseOnOne) {
   HoldoutApp::ReadSweepFile(File("four.jsonl"), r);
   ASSERT_EQ(r.bySeed.size(), 4u);
   EXPECT_EQ(r.bySeed.at(3).report.value("outcome", std::string()), "time limit");
+}
+
+TEST_F(Sweep, SkirmishesOnSeveralThreadsMatchThoseOnOne) {
+  const std::vector<std::string> match = {"--seeds", "1-3", "--team-size", "2", "--minutes", "0.3"};
+  std::vector<std::string> one = {"skirmish", "--jobs", "1", "--out", File("one.jsonl")};
+  std::vector<std::string> three = {"skirmish", "--jobs", "3", "--out", File("three.jsonl")};
+  one.insert(one.end(), match.begin(), match.end());
+  three.insert(three.end(), match.begin(), match.end());
+  const CliResult a = Cli(one), b = Cli(three);
+  ASSERT_EQ(a.code, 0) << a.err;
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(ReadAll(File("three.jsonl")), ReadAll(File("one.jsonl")));
+  EXPECT_NE(b.out.find("sessions           3 (skirmish)"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("win: Blue"), std::string::npos) << b.out;
 }
 
 }  // namespace
