@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,29 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "options.h"
+#include "cli_test_support.h"
 #include "play_command.h"
 
 namespace {
 
-struct CliResult {
-  int code;
-  std::string out, err;
-};
+using HoldoutAppTest::CliResult;
 
-// The play command on a command line of its own.
+// The play command on the program's command line.
 CliResult Play(std::vector<std::string> args) {
-  CLI::App app{"holdout"};
-  std::ostringstream out, err;
-  int exitCode = 0;
-  HoldoutApp::AddPlayCommand(app, out, err, exitCode);
   args.insert(args.begin(), "play");
-  std::reverse(args.begin(), args.end());
-  try {
-    app.parse(args);
-  } catch (const CLI::ParseError& e) {
-    return {app.exit(e, out, err), out.str(), err.str()};
-  }
-  return {exitCode, out.str(), err.str()};
+  return HoldoutAppTest::Cli(std::move(args));
 }
 
 class PlayCommand : public testing::Test {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
@@ -13,29 +12,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_test_support.h"
 #include "play_command.h"
 #include "replay_test_support.h"
 
 namespace {
 
-struct CliResult {
-  int code;
-  std::string out, err;
-};
+using HoldoutAppTest::CliResult;
 
+// The play command on the program's command line.
 CliResult Play(std::vector<std::string> args) {
-  CLI::App app{"holdout"};
-  std::ostringstream out, err;
-  int exitCode = 0;
-  HoldoutApp::AddPlayCommand(app, out, err, exitCode);
   args.insert(args.begin(), "play");
-  std::reverse(args.begin(), args.end());
-  try {
-    app.parse(args);
-  } catch (const CLI::ParseError& e) {
-    return {app.exit(e, out, err), out.str(), err.str()};
-  }
-  return {exitCode, out.str(), err.str()};
+  return HoldoutAppTest::Cli(std::move(args));
 }
 
 class PlayReplay : public testing::Test {

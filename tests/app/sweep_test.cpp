@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli_test_support.h"
 #include "sweep_command.h"
 #include "sweep_summary.h"
 
@@ -262,23 +260,12 @@ TEST_F(Sweep, TheSkirmishSummaryGivesWinRatesPerTeamAndBrainAndCoverUse) {
   EXPECT_NEAR(s.Find("win: Blue (soldier.brain.json)")->low, 0.1500, 1e-4);
 }
 
-struct CliResult {
-  int code;
-  std::string out, err;
-};
+using HoldoutAppTest::CliResult;
+
+// The sweep command on the program's command line.
 CliResult Cli(std::vector<std::string> args) {
-  CLI::App app{"holdout"};
-  std::ostringstream out, err;
-  int exitCode = 0;
-  HoldoutApp::AddSweepCommand(app, out, err, exitCode);
   args.insert(args.begin(), "sweep");
-  std::reverse(args.begin(), args.end());
-  try {
-    app.parse(args);
-  } catch (const CLI::ParseError& e) {
-    return {app.exit(e, out, err), out.str(), err.str()};
-  }
-  return {exitCode, out.str(), err.str()};
+  return HoldoutAppTest::Cli(std::move(args));
 }
 
 TEST_F(Sweep, BadRangesAndShardsAreRefusedWithTheOptionsName) {
